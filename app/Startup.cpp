@@ -152,6 +152,6 @@ int RunTarnwick(int argc, char** argv, const std::function<void()>& afterFirstPa
                      });
                    });
   // An allowed close of the main window ends the loop, whatever other window is open.
-  application.exec();
+  if (!stopSignals.Stopped()) application.exec();
   return CloseDown(std::move(windows));
 }

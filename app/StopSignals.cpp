@@ -56,6 +56,7 @@ void StopSignals::Stop() {
   unsigned char numbers[16];
   while (read(readEnd_, numbers, sizeof numbers) > 0) {
   }
+  stopped_ = true;
   // Unlike quit(), exit() asks no window whether it may close, and it ends the loops of the
   // modal boxes too.
   QCoreApplication::exit(0);

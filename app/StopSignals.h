@@ -18,10 +18,15 @@ class StopSignals : public QObject {
   StopSignals& operator=(const StopSignals&) = delete;
   ~StopSignals() override;
 
+  // Whether a signal has come; one that came while a start-up box was open ended only that
+  // box's loop, and the main loop must then not start at all.
+  bool Stopped() const { return stopped_; }
+
  private:
   void Stop();
 
   int readEnd_;
   QSocketNotifier notifier_;
   struct sigaction previous_[3];
+  bool stopped_ = false;
 };

@@ -19,7 +19,8 @@ extern char** environ;
 // the holder goes is killed.
 class ChildProcess {
  public:
-  ChildProcess(std::vector<std::string> arguments, const std::vector<std::string>& unset = {}) {
+  explicit ChildProcess(std::vector<std::string> arguments,
+                        const std::vector<std::string>& unset = {}) {
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) std::abort();
     posix_spawn_file_actions_t actions;
