@@ -6,14 +6,19 @@ RELEASE := build/release
 TEST := build/test
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 600
+# Where `make run` installs the application: outside the checkout, so that no clean of the
+# build tree can take a user's catch logs and photographs with it.
+PREFIX ?= $(HOME)/.local
 
 .PHONY: run test bench fuzz screenshot format
 
 run:
 	sh scripts/install-deps.sh
-	cmake -S . -B $(RELEASE) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF
+	cmake -S . -B $(RELEASE) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(RELEASE)
-	sh scripts/run-app.sh $(RELEASE)
+	cmake --install $(RELEASE)
+	sh scripts/run-app.sh $(PREFIX)
 
 test:
 	sh scripts/install-deps.sh

@@ -3,13 +3,17 @@
 #include <QEvent>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QSessionManager>
 #include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "app/Application.h"
+#include "app/DisplayRequired.h"
+#include "app/StopSignals.h"
 #include "catchlog/Utarnwick.h"
 #include "controls/FailureBoundary.h"
 #include "controls/JapaneseDesktop.h"
@@ -19,6 +23,7 @@
 #include "platform/Failure.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageText.h"
+#include "platform/RescueFile.h"
 
 namespace {
 
@@ -54,6 +59,17 @@ std::string ApplicationErrorText(const Failure& failure) {
                     {"Failure", module, address, message, endsInPeriod ? "" : "."});
 }
 
+// The line the last-resort box gains when the catch log that could not be saved was kept in a
+// rescue file; empty when there was nothing to keep or nowhere to keep it.
+std::string RescueLine(const RecordStore& store) {
+  const std::optional<ByteBuffer>& unsaved = store.UnsavedPacket();
+  if (!unsaved) return {};
+  const std::optional<std::string> rescue =
+      files::WriteRescueFile(store.FileName(), unsaved->View());
+  if (!rescue) return {};
+  return FormatText(Cp932("保存できなかった内容を %s に書き出しました。\r\n"), {*rescue});
+}
+
 }  // namespace
 
 Windows::Windows() = default;
@@ -87,7 +103,8 @@ int CloseDown(Windows windows) {
     windows.catchLog->cdsFish.Close();
   } catch (const Failure& failure) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"),
-                    ToQt(ApplicationErrorText(failure)), QMessageBox::Ok);
+                    ToQt(ApplicationErrorText(failure) + RescueLine(windows.catchLog->cdsFish)),
+                    QMessageBox::Ok);
     box.exec();
     exitCode = 1;
   }
@@ -96,8 +113,17 @@ int CloseDown(Windows windows) {
   return exitCode;
 }
 
+bool SessionMayEnd(TfrmTarnwick& catchLog, const std::function<bool()>& mayInteract) {
+  if (catchLog.cdsFish.ChangeLogCount() == 0) return true;
+  if (mayInteract()) catchLog.FormCloseQuery();
+  return false;
+}
+
 int RunTarnwick(int argc, char** argv, const std::function<void()>& afterFirstPaint) {
+  auto displayRequired = std::make_optional<DisplayRequired>();
   Application application(argc, argv);
+  displayRequired.reset();
+  const StopSignals stopSignals;
   application.setApplicationName(QStringLiteral("Tarnwick"));
   application.setQuitOnLastWindowClosed(false);
   SetUpJapaneseDesktop();
@@ -114,7 +140,18 @@ int RunTarnwick(int argc, char** argv, const std::function<void()>& afterFirstPa
   });
   windows.catchLog->installEventFilter(&afterPaint);
   windows.catchLog->show();
+  // The desktop session's end asks what a close of the main window asks, for as long as the
+  // window lives.
+  TfrmTarnwick* catchLog = windows.catchLog.get();
+  QObject::connect(&application, &QGuiApplication::commitDataRequest, catchLog,
+                   [catchLog](QSessionManager& manager) {
+                     failure_boundary::Guarded([&] {
+                       if (!SessionMayEnd(*catchLog, [&] { return manager.allowsInteraction(); })) {
+                         manager.cancel();
+                       }
+                     });
+                   });
   // An allowed close of the main window ends the loop, whatever other window is open.
-  application.exec();
+  if (!stopSignals.Stopped()) application.exec();
   return CloseDown(std::move(windows));
 }

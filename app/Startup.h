@@ -22,10 +22,16 @@ struct Windows {
 // start-up goes on. The main window is not shown yet.
 Windows CreateWindows();
 
+// The session manager's question before the desktop session ends, answered as the close of
+// the main window is: refused, after the notice when the session manager lets it be shown
+// (`mayInteract` asks it), while the store's change log holds changes; otherwise allowed.
+bool SessionMayEnd(TfrmTarnwick& catchLog, const std::function<bool()>& mayInteract);
+
 // The end of the run: every window hidden, then destroyed, the last created first; the catch
 // log window's store is closed on the way, which saves the catch log when anything changed.
 // A failed save is not the failure box's but the last-resort "Application Error" box's, and
-// the exit code 1; otherwise 0.
+// the exit code 1; otherwise 0. The catch log that could not be saved then goes to a rescue
+// file, which the box names.
 int CloseDown(Windows windows);
 
 // The whole run: start-up, the event loop, teardown; gives the exit code. `afterFirstPaint`,

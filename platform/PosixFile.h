@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // Small holders over the system's file calls, shared by the file services.
@@ -26,6 +27,13 @@ class UniqueFd {
  private:
   int fd_;
 };
+
+// Writes every byte, going on after an interrupted or partial write; false on a failure.
+bool WriteAll(int fd, std::string_view bytes);
+
+// Whether new files may be made in the folder. access() grants root everything, so a folder
+// without any write bit counts as read-only too, as a file without one does.
+bool IsWritableFolder(const std::string& folder);
 
 // The target of a symbolic link as stored in it; nullopt with errno set on failure.
 std::optional<std::string> ReadSymbolicLink(const std::string& path);

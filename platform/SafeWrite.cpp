@@ -19,6 +19,7 @@ namespace files {
 namespace {
 
 using posix::UniqueFd;
+using posix::WriteAll;
 
 constexpr int kMaxLinksFollowed = 40;  // the kernel's own limit within one path
 
@@ -59,18 +60,6 @@ mode_t ProcessUmask() {
   const mode_t mask = umask(022);
   umask(mask);
   return mask;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = write(fd, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
 }
 
 // A hidden file beside the target, removed again unless it was renamed into the target's place.
@@ -128,6 +117,9 @@ bool TryWriteWholeFile(std::string_view path, std::string_view bytes) {
   } else {
     return false;
   }
+  // The new file is made in the folder, so a read-only folder refuses the save as a read-only
+  // file does, for root too.
+  if (!posix::IsWritableFolder(FolderOf(*target))) return false;
 
   TemporaryFile temporary(*target);
   if (!(temporary.IsOpen() && WriteAll(temporary.Fd(), bytes) &&

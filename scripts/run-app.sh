@@ -1,11 +1,12 @@
 #!/bin/sh
-# Starts the built application: puts the demo data beside it when its folders do not exist
-# yet, then runs it, or says why it cannot.
+# Starts the installed application from where `make run` put it, after telling the desktop
+# of its new entry and icon where the desktop's own tools are there to be told.
 set -eu
-build=$1
-"$build/make_demo_data" "$build"
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "Tarnwick: no display to show the window on (DISPLAY is not set); run it on a desktop or under Xvfb."
-  exit 1
+prefix=$1
+if command -v update-desktop-database >/dev/null 2>&1; then
+  update-desktop-database -q "$prefix/share/applications" || true
 fi
-exec "$build/Tarnwick"
+if command -v gtk-update-icon-cache >/dev/null 2>&1; then
+  gtk-update-icon-cache -q -t "$prefix/share/icons/hicolor" || true
+fi
+exec "$prefix/lib/tarnwick/Tarnwick"

@@ -108,7 +108,12 @@ void RecordStore::Close() {
 void RecordStore::Save(const TableContent& content) {
   auto packet = SavesAsXml(fileName_) ? WriteXmlPacket(content) : WriteBinaryPacket(content);
   if (!packet) throw Failure(FormatText(Cp932("ファイル %s を作成できません"), {fileName_}));
-  files::WriteWholeFile(fileName_, packet->View());
+  try {
+    files::WriteWholeFile(fileName_, packet->View());
+  } catch (const Failure&) {
+    unsavedPacket_ = std::move(*packet);
+    throw;
+  }
   fallback_ = std::move(*packet);
 }
 

@@ -47,6 +47,10 @@ class RecordStore {
   int CurrentPosition() const;
   void MoveCurrent(int distance);
 
+  // The bytes of the last save that failed to reach the file, in the form it would have had,
+  // kept so that the shell can rescue them; nullopt when no save has failed.
+  const std::optional<ByteBuffer>& UnsavedPacket() const { return unsavedPacket_; }
+
   // What the grid shows.
   StoreState State() const { return state_; }
   // The structure; empty while the store is closed.
@@ -87,6 +91,7 @@ class RecordStore {
   int current_ = -1;  // index into content_.order
   PendingEntry pending_;
   int unsavedChanges_ = 0;
+  std::optional<ByteBuffer> unsavedPacket_;
   std::function<void()> observer_;
 };
 

@@ -4,6 +4,15 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/Startup.h"
 #include "catchlog/Utarnwick.h"
@@ -11,6 +20,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageText.h"
+#include "tests/support/EnvironmentGuard.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TempFolder.h"
 
@@ -26,6 +36,12 @@ const std::string kEmptyCatchLog =
     "<FIELD attrname=\"Memo\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
     "<FIELD attrname=\"PicName\" fieldtype=\"string\" WIDTH=\"20\"/>"
     "</FIELDS><PARAMS/></METADATA><ROWDATA></ROWDATA></DATAPACKET>";
+
+std::string WithEntry(const std::string& name) {
+  std::string document = kEmptyCatchLog;
+  document.replace(document.find("</ROWDATA>"), 0, "<ROW Name=\"" + name + "\"/>");
+  return document;
+}
 
 std::string WithChangeLog() {
   std::string document = kEmptyCatchLog;
@@ -55,6 +71,44 @@ std::string ShownText(QWidget& dialog) {
   }
   return shown;
 }
+
+// The names of the entries a data file holds, in file order.
+std::vector<std::string> EntryNames(const std::string& path) {
+  RecordStore store("cdsFish", StoredEmptyStructure());
+  OpenStore(store, path);
+  std::vector<std::string> names;
+  for (int row = 0; row < store.RowCount(); ++row) {
+    names.push_back(store.RowFieldText(row, 2).value_or(""));
+  }
+  return names;
+}
+
+// A file system of 64 KiB mounted on a folder for the life of the holder (root only), which
+// Fill() leaves without a free byte.
+class SmallDisk {
+ public:
+  explicit SmallDisk(std::string folder)
+      : folder_(std::move(folder)),
+        mounted_(mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k") == 0) {}
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  ~SmallDisk() {
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+  void Fill() const {
+    std::FILE* filler = std::fopen((folder_ + "/filler").c_str(), "wb");
+    const std::string block(4096, 'f');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+           std::fflush(filler) == 0) {
+    }
+    std::fclose(filler);
+  }
+
+ private:
+  std::string folder_;
+  bool mounted_;
+};
 
 }  // namespace
 
@@ -99,25 +153,82 @@ TEST(Shutdown, TheEndOfTheRunSavesAfterAChangeAndWritesNothingWithout) {
   EXPECT_EQ(frmTarnwick, nullptr);
 }
 
-TEST(Shutdown, AFailedSaveAtTheEndGivesTheApplicationErrorBoxAndExitCode1) {
-  TempFolder folder;
-  const std::string path = folder.Path("gone/log.xml");
-  Windows windows = CreateWindows();
-  OpenStore(windows.catchLog->cdsFish, path);
-  AddEntry(windows.catchLog->cdsFish);
+// A save that fails at the end of the run, each way it can: the old file stays byte for byte,
+// the last-resort box and exit code 1 stay, and the catch log goes to a rescue file that the
+// box names and that reads back into the same entries.
+TEST(Shutdown, AFailedSaveAtTheEndKeepsTheOldFileAndRescuesTheCatchLog) {
+  enum class Fault { ReadOnlyFile, ReadOnlyFolder, VanishedFolder, DiskFull };
+  struct Case {
+    Fault fault;
+    const char* name;
+    bool rescuedBeside;  // in the data file's folder, else in the user's data folder
+  };
+  const std::vector<Case> cases = {
+      {Fault::ReadOnlyFile, "read-only file", true},
+      {Fault::ReadOnlyFolder, "read-only folder", false},
+      {Fault::VanishedFolder, "vanished folder", false},
+      {Fault::DiskFull, "disk full", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const EnvironmentGuard dataHome("XDG_DATA_HOME", folder.Path("data"));
+    const std::string logs = folder.Path("logs");
+    std::filesystem::create_directory(logs);
+    std::optional<SmallDisk> disk;
+    if (c.fault == Fault::DiskFull) {
+      disk.emplace(logs);
+      if (!disk->Mounted()) {
+        std::cout << "[ SKIPPED  ] disk full: no small file system can be mounted here\n";
+        continue;
+      }
+    }
+    const std::string path = logs + "/log.xml";
+    const std::string previous = WithEntry("ayu");
+    folder.Write("logs/log.xml", previous);
+    Windows windows = CreateWindows();
+    OpenStore(windows.catchLog->cdsFish, path);
+    AddEntry(windows.catchLog->cdsFish);
+    switch (c.fault) {
+      case Fault::ReadOnlyFile:
+        chmod(path.c_str(), 0444);
+        break;
+      case Fault::ReadOnlyFolder:
+        chmod(logs.c_str(), 0555);
+        break;
+      case Fault::VanishedFolder:
+        std::filesystem::remove_all(logs);
+        break;
+      case Fault::DiskFull:
+        disk->Fill();
+        break;
+    }
 
-  std::string text, caption;
-  ModalAnswer answer([&](QWidget& dialog) {
-    caption = dialog.windowTitle().toStdString();
-    text = qobject_cast<QMessageBox*>(&dialog)->text().toStdString();
-    ModalAnswer::Key(Qt::Key_Return)(dialog);
-  });
-  EXPECT_EQ(CloseDown(std::move(windows)), 1);
-  EXPECT_EQ(caption, "Application Error");
-  const std::string message =
-      cp932::ToUtf8(Cp932("ファイル ") + path + Cp932(" を作成できません")).value();
-  EXPECT_TRUE(text.starts_with("Exception Failure in module catchlog_tests at ")) << text;
-  EXPECT_TRUE(text.ends_with(".\r\n" + message + ".\r\n") ||
-              text.ends_with(".\n" + message + ".\n"))
-      << text;
+    std::string text, caption;
+    ModalAnswer answer([&](QWidget& dialog) {
+      caption = dialog.windowTitle().toStdString();
+      text = qobject_cast<QMessageBox*>(&dialog)->text().toStdString();
+      ModalAnswer::Key(Qt::Key_Return)(dialog);
+    });
+    EXPECT_EQ(CloseDown(std::move(windows)), 1);
+    EXPECT_EQ(caption, "Application Error");
+    const std::string message =
+        cp932::ToUtf8(Cp932("ファイル ") + path + Cp932(" を作成できません")).value();
+    EXPECT_TRUE(text.starts_with("Exception Failure in module catchlog_tests at ")) << text;
+    EXPECT_NE(text.find(message + "."), std::string::npos) << text;
+    // The box's last line names the rescue file.
+    const std::string lead = "保存できなかった内容を ", tail = " に書き出しました。";
+    const std::size_t from = text.find(lead), to = text.rfind(tail);
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << text;
+    const std::string rescue = text.substr(from + lead.size(), to - from - lead.size());
+    const std::string lineEnd = text.substr(to + tail.size());
+    EXPECT_TRUE(lineEnd == "\r\n" || lineEnd == "\n") << text;
+    EXPECT_EQ(std::filesystem::path(rescue).parent_path().string(),
+              c.rescuedBeside ? logs : folder.Path("data/Tarnwick/rescue"));
+    EXPECT_EQ(EntryNames(rescue), (std::vector<std::string>{"ayu", "iwana"}));
+    if (c.fault != Fault::VanishedFolder) {
+      EXPECT_EQ(folder.Read("logs/log.xml"), previous);
+    }
+    chmod(logs.c_str(), 0755);
+  }
 }

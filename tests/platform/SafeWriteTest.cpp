@@ -122,7 +122,8 @@ TEST(SafeWriteTest, WritesThroughSymbolicLinks) {
 
 TEST(SafeWriteTest, FailureLeavesThePreviousFileAlone) {
   const std::vector<std::string> cases = {
-      "read-only.txt", "via-link.txt", "old", "missing/x.txt", "loop", "old/", "\x81",
+      "read-only.txt",  "via-link.txt",   "old", "missing/x.txt", "loop", "old/", "\x81",
+      "locked/new.txt", "locked/old.txt",
   };
   for (const std::string& name : cases) {
     TempFolder folder;
@@ -131,11 +132,18 @@ TEST(SafeWriteTest, FailureLeavesThePreviousFileAlone) {
     fs::create_symlink("read-only.txt", folder.Path("via-link.txt"));
     fs::create_directory(folder.Path("old"));
     fs::create_symlink("loop", folder.Path("loop"));
+    // A folder without write bits refuses new files, for root too.
+    fs::create_directory(folder.Path("locked"));
+    folder.Write("locked/old.txt", "previous");
+    chmod(folder.Path("locked").c_str(), 0555);
     const std::vector<std::string> before = folder.Names();
     const std::string path = folder.Path(name);
     EXPECT_EQ(FailureText([&] { files::WriteWholeFile(path, "new"); }), CannotCreate(path));
     EXPECT_EQ(folder.Names(), before) << name;
+    EXPECT_EQ(folder.Names("locked"), std::vector<std::string>{"old.txt"}) << name;
     EXPECT_EQ(folder.Read("read-only.txt"), "previous") << name;
+    EXPECT_EQ(folder.Read("locked/old.txt"), "previous") << name;
+    chmod(folder.Path("locked").c_str(), 0755);
   }
 }
 

@@ -1,0 +1,102 @@
+#include "platform/RescueFile.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/CodePage.h"
+#include "platform/PosixFile.h"
+
+namespace files {
+namespace {
+
+constexpr int kMaxNamesTried = 1000;
+
+// The user's own data folder, as the desktop's base directory rules give it; a relative
+// $XDG_DATA_HOME is ignored, as those rules ask.
+std::optional<std::string> UserDataFolder() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
+    return std::string(data);
+  }
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') {
+    const passwd* user = getpwuid(getuid());
+    if (user == nullptr || user->pw_dir == nullptr) return std::nullopt;
+    home = user->pw_dir;
+  }
+  return std::string(home) + "/.local/share";
+}
+
+// Makes the folder and those above it that are missing; true when it is there.
+bool MakeFolders(const std::string& folder) {
+  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) return true;
+  }
+}
+
+std::string Stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+// Writes the bytes to a new file in `folder` named after `name`; an existing name is passed
+// by. A file that could not be written whole is removed again. The UTF-8 path, or nullopt.
+std::optional<std::string> WriteNewFile(const std::string& folder, const std::string& name,
+                                        std::string_view bytes) {
+  const std::size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  const std::string extension = stem.size() == name.size() ? "" : name.substr(dot);
+  const std::string base = folder + "/" + stem + ".rescue-" + Stamp();
+  for (int attempt = 1; attempt <= kMaxNamesTried; ++attempt) {
+    const std::string path = base + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + extension;
+    posix::UniqueFd file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!file.IsOpen()) {
+      if (errno == EEXIST) continue;
+      return std::nullopt;
+    }
+    if (posix::WriteAll(file.Get(), bytes) && fsync(file.Get()) == 0 && file.Close()) {
+      return path;
+    }
+    unlink(path.c_str());
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> WriteRescueFile(std::string_view dataPath, std::string_view bytes) {
+  const std::optional<std::string> path = cp932::ToUtf8(dataPath);
+  if (!path) return std::nullopt;
+  const std::size_t slash = path->rfind('/');
+  const std::string name = path->substr(slash + 1);
+  const std::string folder = slash == std::string::npos ? "." : path->substr(0, slash);
+  if (name.empty()) return std::nullopt;
+
+  std::optional<std::string> written;
+  if (posix::IsWritableFolder(folder.empty() ? "/" : folder)) {
+    written = WriteNewFile(folder, name, bytes);
+  }
+  if (!written) {
+    if (const std::optional<std::string> data = UserDataFolder()) {
+      const std::string rescue = *data + "/Tarnwick/rescue";
+      // A place the program could not name to the user is no rescue.
+      if (cp932::FromUtf8(rescue) && MakeFolders(rescue))
+        written = WriteNewFile(rescue, name, bytes);
+    }
+  }
+  return written ? cp932::FromUtf8(*written) : std::nullopt;
+}
+
+}  // namespace files

@@ -1,0 +1,44 @@
+#include <cstdio>
+#include <string>
+
+#include "app/MessageDialog.h"
+#include "app/Startup.h"
+#include "catchlog/Utarnwick.h"
+#include "platform/MessageText.h"
+
+// The whole program with a scripted session, for the tests that end a run from outside:
+//   end_of_run_child DATA-FILE SCRIPT
+// opens DATA-FILE once the window is first painted, then follows SCRIPT: "changes" adds two
+// entries and deletes the second; "nothing" changes nothing; "box" changes as "changes" does,
+// then opens a confirmation box and prints its result once it has closed. It prints "ready"
+// when the session is where the test wants it, and goes on running until it is told to end.
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  const std::string path = argv[1];
+  const std::string script = argv[2];
+  return RunTarnwick(argc, argv, [&] {
+    RecordStore& store = frmTarnwick->cdsFish;
+    store.Close();
+    store.SetFileName(path);
+    store.Open();
+    if (script != "nothing") {
+      for (const char* name : {"iwana", "yamame"}) {
+        store.Append();
+        store.SetFieldText("Name", name);
+        store.Post();
+        store.AcceptAllChanges();
+      }
+      store.Delete();
+      store.AcceptAllChanges();
+    }
+    std::puts("ready");
+    std::fflush(stdout);
+    if (script == "box") {
+      const DialogResult result =
+          ShowMessageDialog(Cp932("データを削除してもよろしいですか？"), DialogKind::Confirmation,
+                            {DialogButton::Yes, DialogButton::No});
+      std::printf("%d\n", static_cast<int>(result));
+      std::fflush(stdout);
+    }
+  });
+}
