@@ -204,7 +204,7 @@ void TfrmTarnwick::BuildStatusStrip() {
   Label6->setGeometry(8, 4, 53, 21);
   Label6->SetTextColour(system_colors::Red());
   edtXmlData = MakePathEdit(Panel4, {60, 4, 393, 20}, system_colors::Red());
-  edtXmlData->setFocusPolicy(Qt::NoFocus);
+  edtXmlData->setFocusPolicy(Qt::ClickFocus);
   Label9 = new Label(Panel4, Cp932("PicData："), WindowFont(), Qt::AlignLeft | Qt::AlignVCenter);
   Label9->setGeometry(476, 2, 53, 21);
   Label9->SetTextColour(system_colors::Blue());
@@ -295,6 +295,7 @@ void TfrmTarnwick::SetInputsEnabled(int flag) {
 }
 
 void TfrmTarnwick::ClearInputs() {
+  inputsEntryRow = -1;
   datePicker->SetDayNumber(TodayDayNumber());
   for (ByteLimitedEdit* edit : {edtWeather, edtName, edtSize, edtPlace, edtPicName})
     edit->SetText("");
@@ -316,6 +317,7 @@ void TfrmTarnwick::LoadInputs() {
   const std::string date = cdsFish.GetFieldText("Date");
   const auto day = japanese_locale::ParseShortDate(date);
   if (!day) throw Failure(FormatText(Cp932("'%s' is not a valid date"), {date}));
+  inputsEntryRow = -1;
   datePicker->SetDayNumber(*day);
   edtWeather->SetText(cdsFish.GetFieldText("Weather"));
   edtName->SetText(cdsFish.GetFieldText("Name"));
@@ -323,10 +325,12 @@ void TfrmTarnwick::LoadInputs() {
   edtPlace->SetText(cdsFish.GetFieldText("Place"));
   mmMemo->SetText(cdsFish.GetFieldText("Memo"));
   edtPicName->SetText(cdsFish.GetFieldText("PicName"));
+  inputsEntryRow = cdsFish.CurrentRow();
 }
 
 void TfrmTarnwick::OpenDataFile() {
   cdsFish.Close();
+  inputsEntryRow = -1;
   // The data folder without its trailing "/" (the root keeps it).
   std::string folder = xmlDataPath;
   if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -399,6 +403,12 @@ void TfrmTarnwick::btnAddClick() {
 }
 
 void TfrmTarnwick::btnEditClick() {
+  // 確定 writes the inputs over the current entry, so they must show that entry: after the
+  // keyboard has moved on, or while they show none, it is loaded as a cell click would.
+  if (cdsFish.EntryCount() > 0 && cdsFish.CurrentRow() != inputsEntryRow) {
+    LoadInputs();
+    ShowEntryPicture();
+  }
   SetInputsEnabled(1);
   SetButtonStates(0, 0, 1, 0, 1, 0);
   datePicker->setFocus();

@@ -131,6 +131,9 @@ class TfrmTarnwick : public QMainWindow {
   std::string picDataPath;
   std::string picturePath;
   unsigned char fileOpened = 0;
+  // The row of the entry whose fields the inputs show: -1 when they show none (cleared, or
+  // typed for a new entry).
+  int inputsEntryRow = -1;
 };
 
 extern TfrmTarnwick* frmTarnwick;

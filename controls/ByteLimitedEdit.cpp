@@ -66,4 +66,5 @@ void ByteLimitedEdit::SetText(std::string_view cp932) {
   setValidator(nullptr);
   setText(setText_);
   setValidator(limiter);
+  setCursorPosition(0);  // a text longer than the box shows its beginning
 }

@@ -1,10 +1,15 @@
 #include "controls/DataGrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 #include "controls/FailureBoundary.h"
 #include "controls/StoreTableModel.h"
@@ -16,6 +21,7 @@ namespace {
 constexpr int kIndicatorWidth = 11;
 constexpr int kClosedColumnWidth = 64;
 constexpr int kMemoDisplayWidth = 10;
+constexpr int kWheelNotch = 120;  // what one notch of a mouse wheel turns
 
 // The indicator column: the vertical header, with an arrow on the current row.
 class IndicatorHeader : public QHeaderView {
@@ -77,6 +83,7 @@ DataGrid::DataGrid(QWidget* parent, RecordStore& store, std::vector<GridColumn> 
   setWordWrap(false);
   setShowGrid(true);
   setTabKeyNavigation(true);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
 
   const int rowHeight = QFontMetrics(font).height() + 4;
   verticalHeader()->setMinimumSectionSize(1);
@@ -96,6 +103,8 @@ DataGrid::DataGrid(QWidget* parent, RecordStore& store, std::vector<GridColumn> 
   connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this](int row) {
     setCurrentIndex(model_->index(row, std::max(currentIndex().column(), 0)));
   });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+          [this] { failure_boundary::Guarded([&] { KeepCurrentRowInView(); }); });
   store_.SetObserver([this] { StoreChanged(); });
   StoreChanged();
 }
@@ -139,15 +148,40 @@ void DataGrid::StoreChanged() {
     wasOpen_ = open;
     ApplyColumnWidths();
   }
-  ShowCurrentRow();
+  if (!leading_) ShowCurrentRow();
   following_ = false;
 }
 
 void DataGrid::ShowCurrentRow() {
+  // The scroll range must know the rows the store has now, or a new last row is scrolled
+  // to within the old range and stays partly hidden.
+  executeDelayedItemsLayout();
   const int row = std::max(store_.CurrentRow(), 0);
   const int column = std::max(currentIndex().column(), 0);
   setCurrentIndex(model_->index(row, column));
+  scrollTo(currentIndex());
   verticalHeader()->viewport()->update();
+}
+
+void DataGrid::MoveCurrentRow(int row) {
+  row = std::clamp(row, 0, model_->rowCount() - 1);
+  setCurrentIndex(model_->index(row, std::max(currentIndex().column(), 0)));
+}
+
+void DataGrid::KeepCurrentRowInView() {
+  if (following_ || !isVisible() || model_->ShowsBlankRow() || !currentIndex().isValid()) return;
+  const int first = rowAt(0);
+  if (first < 0) return;
+  const int bottom = viewport()->height();
+  int last = rowAt(bottom - 1);
+  if (last < 0) {
+    last = model_->rowCount() - 1;
+  } else if (last > first && rowViewportPosition(last) + rowHeight(last) > bottom) {
+    --last;
+  }
+  const int row = currentIndex().row();
+  if (row < first) MoveCurrentRow(first);
+  if (row > last) MoveCurrentRow(last);
 }
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -155,13 +189,20 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
   verticalHeader()->viewport()->update();
   if (following_ || !current.isValid() || current.row() == previous.row()) return;
   if (store_.State() == StoreState::Closed || model_->ShowsBlankRow()) return;
-  failure_boundary::Guarded([&] {
-    // The row chosen in the view becomes the store's current entry. A pending entry is
-    // finished first, which may take away the appended row; the rows before it stay.
-    const int target = current.row();
-    store_.MoveCurrent(0);
-    store_.MoveCurrent(target - store_.CurrentRow());
-  });
+  {
+    // The view leads: while the store follows it, the view is not taken back to the
+    // store's rows in between (the first of them, or where it has scrolled to).
+    const QScopedValueRollback<bool> leading(leading_, true);
+    failure_boundary::Guarded([&] {
+      // The row chosen in the view becomes the store's current entry. A pending entry is
+      // finished first, which may take away the appended row; the rows before it stay.
+      const int target = current.row();
+      store_.MoveCurrent(0);
+      store_.MoveCurrent(target - store_.CurrentRow());
+    });
+  }
+  // A refused move, or a row taken away on the way, leaves the view to follow the store.
+  if (currentIndex().row() != std::max(store_.CurrentRow(), 0)) StoreChanged();
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event) {
@@ -200,11 +241,33 @@ void DataGrid::mouseReleaseEvent(QMouseEvent* event) {
   failure_boundary::Guarded([&] {
     QTableView::mouseReleaseEvent(event);
     const QModelIndex released = indexAt(event->position().toPoint());
-    if (event->button() != Qt::LeftButton || !pressed_.isValid() || released != pressed_) return;
-    if (model_->ShowsBlankRow() || !pressedWasCurrent_) {
+    if (event->button() != Qt::LeftButton || !pressed_.isValid() || !released.isValid()) return;
+    // A hand that slips into the next cell of the row still clicked that row.
+    if (released.row() != pressed_.row()) return;
+    if (model_->ShowsBlankRow() || !pressedWasCurrent_ || released != pressed_) {
       if (onCellClick_) onCellClick_();
     } else {
       edit(released);
     }
+  });
+}
+
+void DataGrid::wheelEvent(QWheelEvent* event) {
+  const int turned = event->angleDelta().y();
+  if (turned == 0 || model_->ShowsBlankRow()) {
+    QTableView::wheelEvent(event);
+    return;
+  }
+  event->accept();
+  failure_boundary::Guarded([&] {
+    // The view scrolls by the rows the desktop gives a notch, and the current entry moves
+    // with it, so it keeps its place on the screen until either end is reached.
+    wheelTurn_ += turned * QApplication::wheelScrollLines();
+    const int rows = wheelTurn_ / kWheelNotch;
+    wheelTurn_ -= rows * kWheelNotch;
+    if (rows == 0) return;
+    const int top = verticalScrollBar()->value();
+    MoveCurrentRow(currentIndex().row() - rows);
+    verticalScrollBar()->setValue(top - rows);
   });
 }

@@ -24,14 +24,18 @@ struct GridColumn {
 // current row, one row per entry (a pending entry in its place), and one blank row while the
 // store is closed or empty. Nothing can be typed into it: F2, Enter or a click on the
 // current cell opens a read-only box over the cell. Escape cancels an entry left pending.
+// The keys, the mouse wheel and the scroll bar move the current entry: the wheel moves it by
+// the rows it scrolls the view, and scrolling by the scroll bar takes it along to the
+// nearest row wholly in view.
 class DataGrid : public QTableView {
  public:
   DataGrid(QWidget* parent, RecordStore& store, std::vector<GridColumn> columns, const QFont& font);
   ~DataGrid() override;
 
-  // Runs when the left button is released over a data cell that was not the current cell
-  // when it was pressed (the press has already made its row current), and for a click on
-  // the blank row of a closed or empty store.
+  // Runs when the left button, pressed on a data cell, is released over a data cell of the
+  // same row (the press has already made that row current), unless press and release are
+  // both on the cell that was current already; and for a click on the blank row of a
+  // closed or empty store.
   void SetOnCellClick(std::function<void()> handler) { onCellClick_ = std::move(handler); }
 
   // The width a column takes: 64 while the store is closed; a field's display width in
@@ -42,19 +46,25 @@ class DataGrid : public QTableView {
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyboardSearch(const QString&) override {}
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
  private:
   void StoreChanged();
   void ApplyColumnWidths();
   void ShowCurrentRow();
+  void MoveCurrentRow(int row);
+  void KeepCurrentRowInView();
 
   RecordStore& store_;
   std::vector<GridColumn> columns_;
   std::unique_ptr<StoreTableModel> model_;
   std::function<void()> onCellClick_;
   bool following_ = false;  // the view follows the store: no move back into it
+  bool leading_ = false;    // the store follows the view: no move of the view meanwhile
   bool wasOpen_ = false;
   QModelIndex pressed_;
   bool pressedWasCurrent_ = false;
+  int wheelTurn_ = 0;  // wheel turning not yet worth a whole row, in 1/120 rows
 };

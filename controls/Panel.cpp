@@ -17,7 +17,7 @@ void Panel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), face_);
   for (int i = 0; i < bevelWidth_; ++i) {
-    const QRect edge = rect().adjusted(i, i, -i - 1, -i - 1);
+    const QRect edge = rect().adjusted(i, i, -i, -i);
     painter.setPen(system_colors::Highlight());
     painter.drawLine(edge.topLeft(), edge.topRight());
     painter.drawLine(edge.topLeft(), edge.bottomLeft());

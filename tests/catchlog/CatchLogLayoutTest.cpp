@@ -103,7 +103,7 @@ TEST_F(CatchLogWindowTest, CaptionsMenusAndLimitsAreThoseOfTheLayout) {
   EXPECT_FALSE(window.edtSize->testAttribute(Qt::WA_InputMethodEnabled));
   EXPECT_FALSE(window.datePicker->testAttribute(Qt::WA_InputMethodEnabled));
   EXPECT_TRUE(window.edtXmlData->isReadOnly());
-  EXPECT_EQ(window.edtXmlData->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(window.edtXmlData->focusPolicy(), Qt::ClickFocus);  // no tab stop
   EXPECT_EQ(FromQt(window.FileMain->title()).value(), Cp932("ファイル"));
   EXPECT_EQ(FromQt(window.PicUp->text()).value(), Cp932("拡大表示"));
   EXPECT_EQ(window.Shape1->PenColour(), QColor(255, 0, 0));

@@ -198,6 +198,7 @@ TEST_F(WorkflowTest, AFullSessionEndsInTheFileTheWriterMustGive) {
   Click(window.btnAdd);
   ClickCell(0);
   Click(window.btnEdit);
+  QTest::keyClick(window.edtSize, Qt::Key_End);
   TypeText(*window.edtSize, QStringLiteral("+1"));
   Click(window.btnOK);
   ClickCell(1);
@@ -261,14 +262,13 @@ TEST_F(WorkflowTest, AnUnreadableFileLeavesTheStoreClosedAndCanBeTriedAgain) {
             Cp932("cdsFish: 項目 'Date' が見つかりません."));
 }
 
-TEST_F(WorkflowTest, EditAndOKRightAfterOpeningWriteThePickersStoredDate) {
+TEST_F(WorkflowTest, EditAndOKRightAfterOpeningRewriteTheFirstEntryAsItWas) {
   OpenFixture(Document(kAyu));
   Click(window.btnEdit);
+  EXPECT_EQ(window.edtName->Text(), "ayu");
   Click(window.btnOK);
   window.cdsFish.Close();
-  EXPECT_EQ(LogFile(),
-            Document("<ROW Date=\"20040608\" Weather=\"\" Name=\"\" Size=\"\" Place=\"\" "
-                     "PicName=\"\"/>"));
+  EXPECT_EQ(LogFile(), Document(kAyu));
 }
 
 TEST_F(WorkflowTest, EditAndOKOnAnEmptyCatchLogAddAnEntry) {
@@ -357,4 +357,95 @@ TEST_F(WorkflowTest, ThePicturePanelShowsThePhotographOrTellsItIsMissing) {
   EXPECT_TRUE(failure.starts_with(Cp932("JPEG エラー #"))) << failure;
   EXPECT_EQ(ButtonStates(), (Buttons{0, 1, 1, 0, 0, 0}));  // the button step did not run
   EXPECT_EQ(window.edtName->Text(), "broken");             // the inputs were loaded before
+}
+
+TEST_F(WorkflowTest, EditAfterTheKeyboardMovedOnLoadsTheCurrentEntry) {
+  OpenFixture(Document(kAyu + kIwana + kKoi));
+  ClickCell(0);
+  window.DBGrid1->setFocus();
+  QTest::keyClick(window.DBGrid1, Qt::Key_Down);
+  EXPECT_EQ(window.edtName->Text(), "ayu");  // the keyboard loads nothing
+  Click(window.btnEdit);
+  EXPECT_EQ(window.edtName->Text(), "iwana");
+  EXPECT_EQ(window.PicturePath(), folder.Path("PicData/missing.jpeg"));
+  EXPECT_EQ(ButtonStates(), (Buttons{0, 0, 1, 0, 1, 0}));
+  QTest::keyClick(window.edtSize, Qt::Key_End);
+  TypeText(*window.edtSize, QStringLiteral("+1"));
+  Click(window.btnOK);
+  window.cdsFish.Close();
+  EXPECT_EQ(LogFile(), Document(kAyu +
+                                "<ROW Date=\"20050613\" Weather=\"rain\" Name=\"iwana\" "
+                                "Size=\"28cm+1\" Place=\"pool\" PicName=\"missing.jpeg\"/>" +
+                                kKoi));
+}
+
+TEST_F(WorkflowTest, EditLoadsTheCurrentEntryWhenTheInputsWereCleared) {
+  OpenFixture(Document(kAyu + kIwana));
+  ClickCell(1);
+  Click(window.btnEsc);
+  Click(window.btnEdit);
+  EXPECT_EQ(window.edtName->Text(), "iwana") << "after 取消";
+  Click(window.btnEsc);
+  Click(window.btnNew);
+  TypeText(*window.edtName, QStringLiteral("added"));
+  Click(window.btnAdd);
+  EXPECT_EQ(window.edtName->Text(), "");
+  Click(window.btnEdit);
+  EXPECT_EQ(window.edtName->Text(), "added") << "after 追加";
+}
+
+TEST_F(WorkflowTest, EditOnAnEntryThatCannotBeLoadedStartsNoEdit) {
+  OpenFixture(Document(kAyu + "<ROW Date=\"\" Name=\"undated\"/>"));
+  ClickCell(0);
+  window.DBGrid1->setFocus();
+  QTest::keyClick(window.DBGrid1, Qt::Key_Down);
+  EXPECT_EQ(FailureBoxTextOf([&] { Click(window.btnEdit); }), "'' is not a valid date.");
+  EXPECT_EQ(ButtonStates(), (Buttons{1, 0, 0, 1, 0, 1}));  // 確定 stays off
+  EXPECT_FALSE(InputsEnabled());
+  EXPECT_EQ(window.edtName->Text(), "ayu");
+}
+
+TEST_F(WorkflowTest, ASlipFromTheNameIntoTheSizeLoadsTheEntry) {
+  OpenFixture(Document(kAyu + kIwana + kKoi));
+  ClickCell(0);
+  const QRect name = window.DBGrid1->visualRect(window.DBGrid1->model()->index(2, 2));
+  const QPoint pressed(name.right() - 4, name.center().y());
+  QWidget* viewport = window.DBGrid1->viewport();
+  QTest::mousePress(viewport, Qt::LeftButton, {}, pressed);
+  QTest::mouseMove(viewport, pressed + QPoint(10, 0));
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, pressed + QPoint(10, 0));
+  EXPECT_EQ(window.edtName->Text(), "koi");
+}
+
+TEST_F(WorkflowTest, TheEntryIsWhollyInViewAfterEachOperation) {
+  std::string rows;
+  for (int i = 0; i < 30; ++i)
+    rows += "<ROW Date=\"20050612\" Name=\"fish" + std::to_string(i) + "\"/>";
+  OpenFixture(Document(rows));
+  const auto inView = [&] {
+    const DataGrid& grid = *window.DBGrid1;
+    const QRect cell = grid.visualRect(grid.model()->index(window.cdsFish.CurrentRow(), 2));
+    return cell.isValid() && grid.viewport()->rect().contains(cell);
+  };
+  Click(window.btnNew);
+  TypeText(*window.edtName, QStringLiteral("added"));
+  Click(window.btnAdd);
+  EXPECT_EQ(window.cdsFish.CurrentRow(), 30);
+  EXPECT_TRUE(inView()) << "追加";
+  Click(window.btnEdit);
+  Click(window.btnOK);
+  EXPECT_TRUE(inView()) << "確定";
+  ModalAnswer yes(ModalAnswer::Key(Qt::Key_Y));
+  Click(window.btnDel);
+  EXPECT_EQ(window.cdsFish.CurrentRow(), 29);
+  EXPECT_TRUE(inView()) << "削除";
+}
+
+TEST_F(WorkflowTest, TheStatusStripShowsTheBeginningOfALongPathAndTakesAClick) {
+  const std::string deep = folder.Path() + "/" + std::string(120, 'd') + "/";
+  window.UseExecutableFolder(deep);
+  for (ByteLimitedEdit* path : {window.edtXmlData, window.edtPicData})
+    EXPECT_EQ(path->cursorPosition(), 0);
+  QTest::mouseClick(window.edtXmlData, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(window.edtXmlData->hasFocus());
 }

@@ -1,7 +1,13 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -169,4 +175,176 @@ TEST_F(GridTest, TheBlankRowOfAClosedStoreStillRunsTheCellClick) {
   QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(0, 0));
   QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(0, 0));
   EXPECT_EQ(clicks, 2);
+}
+
+namespace {
+
+// Entries named row00, row01, ...: more than the grid's height shows.
+std::string ManyRows(int count) {
+  std::string rows;
+  for (int i = 0; i < count; ++i) {
+    rows += "<ROW Date=\"20050612\" Name=\"row" + std::string(i < 10 ? "0" : "") +
+            std::to_string(i) + "\"/>";
+  }
+  return rows;
+}
+
+bool WhollyInView(const QTableView& grid, int row) {
+  const QRect cell = grid.visualRect(grid.model()->index(row, 2));
+  return cell.isValid() && grid.viewport()->rect().contains(cell);
+}
+
+void TurnWheel(QWidget& viewport, int notches) {
+  const QPoint at = viewport.rect().center();
+  QWheelEvent wheel(at, viewport.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&viewport, &wheel);
+}
+
+// The rows wholly in view, first and last.
+std::pair<int, int> RowsInView(const QTableView& grid) {
+  int first = grid.rowAt(0);
+  int last = grid.rowAt(grid.viewport()->height() - 1);
+  if (!WhollyInView(grid, first)) ++first;
+  if (!WhollyInView(grid, last)) --last;
+  return {first, last};
+}
+
+}  // namespace
+
+TEST_F(GridTest, ASlipIntoTheNextCellOfTheRowStillRunsTheCellClick) {
+  OpenFile(Document("20", kThreeRows));
+  grid.SetOnCellClick([&] { ++clicks; });
+  struct Case {
+    const char* what;
+    int currentRow;
+    int pressedRow;
+    int releasedRow;
+    int clicks;
+  };
+  const Case cases[] = {
+      {"from the name into the size", 0, 2, 2, 1},
+      {"from the current name into the size", 2, 2, 2, 2},
+      {"into the row below", 2, 0, 1, 2},
+  };
+  for (const auto& c : cases) {
+    grid.setCurrentIndex(grid.model()->index(c.currentRow, 2));
+    const QRect name = grid.visualRect(grid.model()->index(c.pressedRow, 2));
+    const QPoint pressed(name.right() - 4, name.center().y());
+    const QPoint released = pressed + QPoint(10, (c.releasedRow - c.pressedRow) * name.height());
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, pressed);
+    QTest::mouseMove(grid.viewport(), released);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, released);
+    EXPECT_EQ(clicks, c.clicks) << c.what;
+    EXPECT_EQ(store.CurrentRow(), c.releasedRow) << c.what;
+  }
+  EXPECT_EQ(grid.viewport()->findChild<QLineEdit*>(), nullptr);
+}
+
+TEST_F(GridTest, TypingALetterOrDigitMovesNothing) {
+  OpenFile(Document("20", kThreeRows));
+  grid.setFocus();
+  struct Case {
+    int row;
+    int column;
+    const char* typed;
+  };
+  // Each typed text begins another row's text in the current column.
+  const Case cases[] = {{0, 2, "koi"}, {0, 2, "i"}, {1, 0, "2005"}};
+  for (const auto& c : cases) {
+    grid.setCurrentIndex(grid.model()->index(c.row, c.column));
+    TypeText(grid, QString::fromLatin1(c.typed));
+    EXPECT_EQ(grid.currentIndex().row(), c.row) << c.typed;
+    EXPECT_EQ(store.CurrentRow(), c.row) << c.typed;
+  }
+}
+
+TEST_F(GridTest, TheCurrentRowIsWhollyInViewAfterEachChange) {
+  OpenFile(Document("20", ManyRows(30)));
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Step steps[] = {
+      {"add",
+       [&] {
+         store.Append();
+         store.SetFieldText("Name", "added");
+         store.Post();
+         store.AcceptAllChanges();
+       }},
+      {"update",
+       [&] {
+         store.Edit();
+         store.SetFieldText("Name", "updated");
+         store.Post();
+         store.AcceptAllChanges();
+       }},
+      {"delete the last",
+       [&] {
+         store.Delete();
+         store.AcceptAllChanges();
+       }},
+      {"delete one in the middle",
+       [&] {
+         store.MoveCurrent(-12);
+         store.Delete();
+         store.AcceptAllChanges();
+       }},
+  };
+  for (const auto& step : steps) {
+    step.act();
+    EXPECT_EQ(grid.currentIndex().row(), store.CurrentRow()) << step.what;
+    EXPECT_TRUE(WhollyInView(grid, store.CurrentRow())) << step.what;
+  }
+}
+
+TEST_F(GridTest, TheWheelMovesTheCurrentEntryByTheRowsItScrolls) {
+  OpenFile(Document("20", ManyRows(40)));
+  const int lines = QApplication::wheelScrollLines();
+  const int last = 39;
+  struct Step {
+    int notches;  // towards the user: down the list
+    int current;
+  };
+  const Step steps[] = {{-1, lines},           {-2, 3 * lines},        {1, 2 * lines}, {-20, last},
+                        {3, last - 3 * lines}, {-1, last - 2 * lines}, {20, 0}};
+  for (const auto& step : steps) {
+    TurnWheel(*grid.viewport(), step.notches);
+    EXPECT_EQ(store.CurrentRow(), step.current) << step.notches;
+    EXPECT_EQ(grid.currentIndex().row(), step.current) << step.notches;
+    EXPECT_TRUE(WhollyInView(grid, step.current)) << step.notches;
+  }
+}
+
+TEST_F(GridTest, TheScrollBarTakesTheCurrentEntryToTheNearestRowInView) {
+  OpenFile(Document("20", ManyRows(40)));
+  QApplication::processEvents();  // the scroll bar appears
+  QScrollBar& bar = *grid.verticalScrollBar();
+  QStyleOptionSlider slider;
+  slider.initFrom(&bar);
+  slider.subControls = QStyle::SC_All;
+  slider.orientation = Qt::Vertical;
+  const auto part = [&](QStyle::SubControl control) {
+    slider.minimum = bar.minimum();
+    slider.maximum = bar.maximum();
+    slider.sliderPosition = slider.sliderValue = bar.value();
+    slider.singleStep = bar.singleStep();
+    slider.pageStep = bar.pageStep();
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &slider, control, &bar);
+  };
+  // A click below the handle pages down: the current entry, above the view now, comes to its
+  // first row.
+  QTest::mouseClick(&bar, Qt::LeftButton, {}, part(QStyle::SC_ScrollBarAddPage).center());
+  ASSERT_GT(bar.value(), 0);
+  EXPECT_EQ(store.CurrentRow(), RowsInView(grid).first);
+  // Dragging the handle to the top leaves the current entry below the view: it comes to the
+  // last row wholly in view.
+  const QPoint handle = part(QStyle::SC_ScrollBarSlider).center();
+  QTest::mousePress(&bar, Qt::LeftButton, {}, handle);
+  QTest::mouseMove(&bar, handle - QPoint(0, bar.height()));
+  QTest::mouseRelease(&bar, Qt::LeftButton, {}, handle - QPoint(0, bar.height()));
+  ASSERT_EQ(bar.value(), 0);
+  EXPECT_EQ(store.CurrentRow(), RowsInView(grid).second);
+  EXPECT_EQ(grid.currentIndex().row(), store.CurrentRow());
 }

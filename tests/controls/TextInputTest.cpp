@@ -64,6 +64,7 @@ TEST(ByteLimitedEdit, TextFromTheProgramIsShownWholeAndComesBackAsItWas) {
   EXPECT_EQ(edit.Text(), long_);
   TypeText(edit, Q("x"));  // longer than the limit already: nothing more goes in
   EXPECT_EQ(edit.Text(), long_);
+  QTest::keyClick(&edit, Qt::Key_End);
   QTest::keyClick(&edit, Qt::Key_Backspace);
   EXPECT_EQ(edit.Text(), std::string(29, 'n'));
   const std::string damaged = "ab\x81";  // a lead byte with nothing after it
@@ -95,4 +96,19 @@ TEST(MemoEdit, TabLeavesTheMemo) {
   QTest::keyClick(&memo, Qt::Key_Tab);
   EXPECT_EQ(memo.Text(), "");
   EXPECT_TRUE(next.hasFocus());
+}
+
+TEST(ByteLimitedEdit, TextPutInByTheProgramShowsItsBeginning) {
+  ByteLimitedEdit edit(nullptr, InputFont(), 0, InputMethodMode::Closed);
+  edit.resize(80, 25);
+  edit.show();
+  TypeText(edit, Q("typed first"));
+  edit.SetText(Cp932("/home/釣果記録/1234567890123456/PicData/1234567890123456.jpeg"));
+  EXPECT_EQ(edit.cursorPosition(), 0);
+  // The box is scrolled to its first character.
+  EXPECT_LT(edit.inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), 10);
+  // The user's own typing still goes where the cursor is.
+  QTest::keyClick(&edit, Qt::Key_End);
+  TypeText(edit, Q("!"));
+  EXPECT_TRUE(edit.Text().ends_with(".jpeg!"));
 }
