@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QTest>
 
@@ -195,9 +196,20 @@ TEST_F(CrashRecoveryTest, DeclinedTheJournalIsKeptAsideAndNeverOfferedAgain) {
   TfrmTarnwick again;
   again.FormCreate();
   again.UseExecutableFolder(data.folder.Path() + "/");
-  ModalAnswer answer(TypeName("log.xml"));
+  QStringList listed;
+  ModalAnswer answer([&](QWidget& dialog) {
+    // The open dialog lists the data file alone: the journals are hidden names.
+    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) > 0; }, 3000));
+    for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+      listed << list->model()->index(row, 0, list->rootIndex()).data().toString();
+    TypeName("log.xml")(dialog);
+  });
   again.FileOpen->trigger();
   EXPECT_EQ(answer.Answered(), 1);
+  EXPECT_EQ(listed, QStringList{QStringLiteral("log.xml")});
   EXPECT_EQ(again.cdsFish.EntryCount(), 3);
 }
 

@@ -145,6 +145,29 @@ TEST_F(CrashJournalTest, ANormalRunLeavesNoJournalAndACrashedOneIsRestoredByteFo
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.xml"});
 }
 
+TEST_F(CrashJournalTest, AFailedSaveLeavesTheJournalThatStillHoldsTheChanges) {
+  {
+    CrashJournal journal;
+    RecordStore store("cdsFish", StoredEmptyStructure());
+    store.SetJournal(&journal);
+    OpenOn(store, folder.Path("log.xml"));
+    Session()[0](store);
+    journal.Flush();
+    chmod(folder.Path("log.xml").c_str(), 0444);
+    EXPECT_EQ(FailureText([&] { store.Close(); }),
+              Cp932("ファイル ") + folder.Path("log.xml") + Cp932(" を作成できません"));
+  }
+  chmod(folder.Path("log.xml").c_str(), 0644);
+  CrashJournal journal;
+  RecordStore store("cdsFish", StoredEmptyStructure());
+  store.SetJournal(&journal);
+  OpenOn(store, folder.Path("log.xml"));
+  EXPECT_EQ(journal.Examine(store), JournalFinding::Offered);
+  journal.Restore(store);
+  store.Close();
+  EXPECT_EQ(folder.Read("log.xml"), Uninterrupted(1));
+}
+
 TEST_F(CrashJournalTest, ATornLastRecordIsLeftOutAndEveryWholeOneRead) {
   CrashAfter(Session().size());
   const std::string whole = JournalBytes();
