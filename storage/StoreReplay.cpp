@@ -64,6 +64,8 @@ void RecordStore::ApplyAccepted(const ChangeBatch& batch) {
   for (const StoreChange& change : batch) {
     if (!ChangeFits(change, content_.fields, entries)) throw Failure(kJournalChange, "");
   }
+  // What the browse check posted is this run's own change; the batch's are the journal's.
+  const std::size_t ownChanges = unaccepted_.size();
   for (const StoreChange& change : batch) {
     if (change.kind == ChangeKind::Deletion) {
       current_ = static_cast<int>(change.position);
@@ -83,6 +85,6 @@ void RecordStore::ApplyAccepted(const ChangeBatch& batch) {
     pending_.modified = true;
     PostPending();
   }
-  unaccepted_.clear();
+  unaccepted_.resize(ownChanges);
   AcceptAllChanges();
 }

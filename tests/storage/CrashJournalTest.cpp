@@ -390,3 +390,29 @@ TEST_F(CrashJournalTest, AFailedWriteIsReportedAndItsChangesGoWithTheNext) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RecordingJournal : StoreJournal {
+  void Opened(std::string_view, std::string_view) override {}
+  void Accepted(ChangeBatch batch) override { batches.push_back(std::move(batch)); }
+  void Saved() override {}
+  std::vector<ChangeBatch> batches;
+};
+
+TEST(StoreReplay, AnEntryPostedOnTheWayIsTheRunsOwnChangeAndTheReplayedOnesAreNot) {
+  RecordingJournal journal;
+  RecordStore store("cdsFish", CatchLogDocument(kRows));
+  store.SetJournal(&journal);
+  store.Append();
+  store.SetFieldText("Name", "pending");
+  store.ApplyAccepted({{ChangeKind::Insert, 4, EntryValues(7), {}}});
+  EXPECT_EQ(store.EntryCount(), 5);
+  ASSERT_EQ(journal.batches.size(), 1u);
+  ASSERT_EQ(journal.batches[0].size(), 1u);
+  EXPECT_EQ(journal.batches[0][0].position, 3u);
+  EXPECT_EQ(journal.batches[0][0].values[2], std::optional<std::string>("pending"));
+  EXPECT_EQ(store.ChangeLogCount(), 0);
+}
+
+}  // namespace
