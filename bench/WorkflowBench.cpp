@@ -1,7 +1,8 @@
 // The catch log window on large catch logs, offscreen: opening a file through the open
 // dialog (the dialog's own time left out) until the grid has painted, a cell click until the
 // inputs and a 12-megapixel photograph are shown, and an added entry; the store's own Open
-// of the same file as the reference. A click must not grow with the number of entries.
+// of the same file as the reference. A click must not grow with the number of entries. An add
+// is timed with the crash journal (its first, which creates the journal, apart) and without.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,7 +33,7 @@ namespace {
 
 struct Figures {
   int rows = 0;
-  double open = 0, storeOpen = 0, click = 0, add = 0;
+  double open = 0, storeOpen = 0, click = 0, add = 0, firstAdd = 0, addWithoutJournal = 0;
 };
 
 // Answers the open dialog with the file's name as soon as it is shown, and records when it
@@ -75,12 +76,20 @@ double AddOne(TfrmTarnwick& window) {
   });
 }
 
+// The same add with the store's journal detached: nothing is written or flushed.
+double AddWithoutJournal(TfrmTarnwick& window) {
+  window.cdsFish.SetJournal(nullptr);
+  const double seconds = AddOne(window);
+  window.cdsFish.SetJournal(&window.journal);
+  return seconds;
+}
+
 Figures Measure(const bench::ScratchFolder& folder, int rows, int rounds) {
   const std::string name = "catch" + std::to_string(rows) + ".xml";
   const std::string path = folder.Path("XmlData/" + name);
   bench::WriteCatchLog(path, rows);
   Figures figures{.rows = rows};
-  std::vector<double> opens, storeOpens, clicks, adds;
+  std::vector<double> opens, storeOpens, clicks, adds, firstAdds, addsWithoutJournal;
   for (int round = 0; round < rounds; ++round) {
     {
       bench::ClosedStore store(path);
@@ -105,14 +114,26 @@ Figures Measure(const bench::ScratchFolder& folder, int rows, int rounds) {
     if (window.Image1->Picture().Width() != 4000) {
       std::fprintf(stderr, "workflow_bench: the photograph %s did not show\n", picture.c_str());
     }
-    adds.push_back(AddOne(window));
-    window.cdsFish.Close();  // without saving: the file stays for the next round
+    // One add uncounted, so that the panel's first use weighs on neither side; then the add
+    // that creates the journal; then one add each way, taking turns at going first.
+    AddWithoutJournal(window);
+    firstAdds.push_back(AddOne(window));
+    if (round % 2 == 0) {
+      addsWithoutJournal.push_back(AddWithoutJournal(window));
+      adds.push_back(AddOne(window));
+    } else {
+      adds.push_back(AddOne(window));
+      addsWithoutJournal.push_back(AddWithoutJournal(window));
+    }
+    window.cdsFish.Close();  // saves, which removes the journal
     window.cdsFish.SetFileName("");
   }
   figures.open = bench::Median(opens);
   figures.storeOpen = bench::Median(storeOpens);
   figures.click = bench::Median(clicks);
   figures.add = bench::Median(adds);
+  figures.firstAdd = bench::Median(firstAdds);
+  figures.addWithoutJournal = bench::Median(addsWithoutJournal);
   return figures;
 }
 
@@ -133,6 +154,13 @@ int main(int argc, char** argv) {
   for (const Figures& f : {small, large}) {
     std::printf("%10d %19.2f ms %13.2f ms %23.2f ms %9.2f ms\n", f.rows, f.open * 1e3,
                 f.storeOpen * 1e3, f.click * 1e3, f.add * 1e3);
+  }
+  std::printf("An add with the crash journal (one append and one fdatasync) and without it:\n");
+  std::printf("%10s %22s %22s %22s\n", "rows", "without journal", "with journal",
+              "first, creating it");
+  for (const Figures& f : {small, large}) {
+    std::printf("%10d %19.2f ms %19.2f ms %19.2f ms\n", f.rows, f.addWithoutJournal * 1e3,
+                f.add * 1e3, f.firstAdd * 1e3);
   }
   std::printf("Open through the window: %.2f x the store's own Open at 100,000 entries\n",
               large.open / large.storeOpen);

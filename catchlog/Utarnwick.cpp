@@ -113,6 +113,7 @@ std::vector<GridColumn> CatchLogColumns() {
 }  // namespace
 
 TfrmTarnwick::TfrmTarnwick() : cdsFish("cdsFish", StoredEmptyStructure()) {
+  cdsFish.SetJournal(&journal);
   ApplyWindowLook(*this, "Quorlin Ver.0.1", WindowBorder::Fixed);
 
   auto* client = new QWidget(this);
@@ -342,6 +343,31 @@ void TfrmTarnwick::OpenDataFile() {
   SetButtonStates(1, 0, 0, 1, 0, 1);
   FileClose->setEnabled(true);
   FileOpen->setEnabled(false);
+  OfferJournal();
+}
+
+void TfrmTarnwick::OfferJournal() {
+  switch (journal.Examine(cdsFish)) {
+    case JournalFinding::Offered:
+      if (Confirm(FormatText(
+              Cp932("前回、保存されずに終了した変更が %d 件あります。\r\n復元しますか？"),
+              {std::to_string(journal.OfferedChanges())}))) {
+        journal.Restore(cdsFish);
+      } else {
+        journal.KeepAside();
+      }
+      return;
+    case JournalFinding::Unfit:
+      throw Failure(FormatText(
+          Cp932("変更記録 %s はこのデータファイルに合わないため, 使わずに %s に残しました"),
+          {journal.Path(), journal.KeptPath()}));
+    case JournalFinding::Unreadable:
+      throw Failure(FormatText(Cp932("変更記録 %s は読めないため, 使わずに %s に残しました"),
+                               {journal.Path(), journal.KeptPath()}));
+    case JournalFinding::None:
+    case JournalFinding::Held:
+      return;
+  }
 }
 
 void TfrmTarnwick::AddEntry() {
@@ -361,6 +387,7 @@ void TfrmTarnwick::PostInputs() {
   SetButtonStates(1, 0, 0, 1, 0, 1);
   ClearInputs();
   SetInputsEnabled(0);
+  journal.Flush();
 }
 
 void TfrmTarnwick::DeleteEntry() {
@@ -372,6 +399,7 @@ void TfrmTarnwick::DeleteEntry() {
     SetInputsEnabled(0);
   }
   DBGrid1->viewport()->update();
+  journal.Flush();
 }
 
 void TfrmTarnwick::ShowEntryPicture() {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "storage/CrashJournal.h"
 #include "storage/RecordStore.h"
 
 class ByteLimitedEdit;
@@ -70,6 +71,9 @@ class TfrmTarnwick : public QMainWindow {
   const std::string& PicturePath() const { return picturePath; }
   const std::string& PictureFolderPath() const { return picDataPath; }
 
+  // Keeps every accepted change of the opened data file until the store has saved it; made
+  // before the store, which tells it of its save when it goes.
+  CrashJournal journal;
   RecordStore cdsFish;
 
   Panel* Panel1;
@@ -125,6 +129,9 @@ class TfrmTarnwick : public QMainWindow {
   void SetTabOrder();
   // The inputs into the pending entry, posted and accepted; the panel back to browsing.
   void PostInputs();
+  // Offers to make again the changes a run that ended without saving left in the opened data
+  // file's journal; a journal that does not fit is kept aside and reported.
+  void OfferJournal();
 
   std::string exeFolder;
   std::string xmlDataPath;

@@ -36,6 +36,13 @@ picture_seeds() {
 
 run xml_packet_fuzzer "$top/fuzz/seeds/xml"
 run binary_packet_fuzzer "$top/fuzz/seeds/binary"
+# The crash journal's reader, with limits of its own: inputs up to 256 KB, 2 s for each.
+mkdir -p "$build/corpus/journal_reader_fuzzer"
+echo "== journal_reader_fuzzer: $seconds s"
+"$build/fuzz/journal_reader_fuzzer" -max_total_time="$seconds" -timeout=2 -max_len=262144 \
+  -rss_limit_mb=2048 -print_final_stats=1 "$build/corpus/journal_reader_fuzzer" \
+  "$top/fuzz/seeds/journal" 2>&1 |
+  grep -E "^#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb|ERROR|SUMMARY" || true
 # A picture may take up to the 1 GiB pixel cap, and given-back mappings stay resident a while.
 run bitmap_picture_fuzzer "$(picture_seeds bitmap bmp)" 4096
 run icon_picture_fuzzer "$(picture_seeds icon ico cur)" 4096

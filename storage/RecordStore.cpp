@@ -1,6 +1,7 @@
 #include "storage/RecordStore.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
@@ -78,6 +79,7 @@ void RecordStore::Open() {
     if (!bytes.Empty()) fallback_ = std::move(bytes);
   }
   if (!fallback_) FailNamed(Cp932("データプロバイダ/パケットがありません"));
+  if (journal_) journal_->Opened(fileName_, fallback_->View());
   content_ = ReadPacket(fallback_->View());
   layout_.emplace(content_.fields);
   state_ = StoreState::Browsing;
@@ -91,6 +93,7 @@ void RecordStore::Close() {
   if (state_ == StoreState::Closed) return;
   state_ = StoreState::Closed;
   DropPending();
+  unaccepted_.clear();
   const int unsaved = unsavedChanges_;
   unsavedChanges_ = 0;
   TableContent content = std::move(content_);
@@ -102,6 +105,7 @@ void RecordStore::Close() {
     if (auto packet = WriteBinaryPacket(content)) fallback_ = std::move(*packet);
   } else if (unsaved != 0) {
     Save(content);
+    if (journal_) journal_->Saved();
   }
 }
 
@@ -115,6 +119,14 @@ void RecordStore::Save(const TableContent& content) {
     throw;
   }
   fallback_ = std::move(*packet);
+}
+
+void RecordStore::Record(ChangeKind kind, int position) {
+  if (!journal_) return;
+  StoreChange change{.kind = kind, .position = static_cast<std::uint32_t>(position)};
+  if (kind != ChangeKind::Deletion) change.values = pending_.values;
+  if (kind == ChangeKind::Modification) change.written = pending_.objectWritten;
+  unaccepted_.push_back(std::move(change));
 }
 
 void RecordStore::StartPending(bool copyCurrent) {
@@ -146,6 +158,7 @@ void RecordStore::PostPending() {
     content_.changes.push_back({ChangeKind::Insert, v, kNoVersion});
     ++unsavedChanges_;
     current_ = static_cast<int>(order.size()) - 1;
+    Record(ChangeKind::Insert, current_);
   } else {
     const auto previous = order[current_];
     const EntryValues old = layout_->Decode(content_.versions[previous].entry);
@@ -165,6 +178,7 @@ void RecordStore::PostPending() {
       order[current_] = v;
       content_.changes.push_back({ChangeKind::Modification, v, previous});
       ++unsavedChanges_;
+      Record(ChangeKind::Modification, current_);
     }
   }
   state_ = StoreState::Browsing;
@@ -222,6 +236,7 @@ void RecordStore::Delete() {
   order.erase(order.begin() + current_);
   content_.changes.push_back({ChangeKind::Deletion, v, kNoVersion});
   ++unsavedChanges_;
+  Record(ChangeKind::Deletion, current_);
   current_ = std::min(current_, static_cast<int>(order.size()) - 1);
   Notify();
 }
@@ -234,6 +249,7 @@ void RecordStore::AcceptAllChanges() {
     if (change.replaced != kNoVersion) Finalize(content_.versions[change.replaced]);
   }
   content_.changes.clear();
+  if (journal_ && !unaccepted_.empty()) journal_->Accepted(std::exchange(unaccepted_, {}));
   Notify();
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/ByteBuffer.h"
 #include "storage/EntryLayout.h"
+#include "storage/StoreJournal.h"
 #include "storage/Structure.h"
 #include "storage/TableContent.h"
 
@@ -64,6 +65,13 @@ class RecordStore {
   std::optional<std::string> RowFieldText(int row, std::size_t field) const;
   // Told after every change of the store's content, state or current entry.
   void SetObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+  // Tells `journal` of every open, every batch of accepted changes and every save; nullptr
+  // for none.
+  void SetJournal(StoreJournal* journal) { journal_ = journal; }
+  // Makes an earlier run's accepted changes again, in order, and accepts them as that run
+  // did; the journal is not told of them again. Fails, having made none of the batch's
+  // changes, when a place or a value does not fit the content.
+  void ApplyAccepted(const ChangeBatch& batch);
 
  private:
   struct PendingEntry {
@@ -81,6 +89,8 @@ class RecordStore {
   void DropPending();
   void Save(const TableContent& content);
   void Notify() const;
+  // Keeps the change just made for the journal, with the pending entry's values.
+  void Record(ChangeKind kind, int position);
 
   std::string name_;
   std::string fileName_;
@@ -93,6 +103,8 @@ class RecordStore {
   int unsavedChanges_ = 0;
   std::optional<ByteBuffer> unsavedPacket_;
   std::function<void()> observer_;
+  StoreJournal* journal_ = nullptr;
+  ChangeBatch unaccepted_;  // made since the last AcceptAllChanges, kept only for a journal
 };
 
 // The catch log's stored empty structure in binary packet form (203 bytes, no rows).

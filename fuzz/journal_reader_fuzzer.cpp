@@ -1,0 +1,88 @@
+// The crash journal's reader on hostile bytes. The first byte chooses how the rest is taken:
+// 0 as it stands, so that framing, checksums and torn ends are tried; otherwise with every
+// checksum the framing reaches made right first, so that the changes inside are tried too.
+// Whatever the reader accepts must replay onto the store it was read for, leave the store
+// with the entries the changes add up to, and write and read back to the same batches.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/Failure.h"
+#include "storage/ContentHash.h"
+#include "storage/JournalFormat.h"
+#include "storage/RecordStore.h"
+
+namespace {
+
+void Require(bool property) {
+  if (!property) std::abort();
+}
+
+// The catch log of three entries the journal is read for.
+const std::string kCatchLog =
+    "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+    "<FIELD attrname=\"Date\" fieldtype=\"date\"/>"
+    "<FIELD attrname=\"Weather\" fieldtype=\"string\" WIDTH=\"20\"/>"
+    "<FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"20\"/>"
+    "<FIELD attrname=\"Size\" fieldtype=\"string\" WIDTH=\"20\"/>"
+    "<FIELD attrname=\"Place\" fieldtype=\"string\" WIDTH=\"20\"/>"
+    "<FIELD attrname=\"Memo\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
+    "<FIELD attrname=\"PicName\" fieldtype=\"string\" WIDTH=\"20\"/>"
+    "</FIELDS><PARAMS/></METADATA><ROWDATA>"
+    "<ROW Date=\"20050612\" Weather=\"fine\" Name=\"ayu\" Memo=\"cold\" PicName=\"a.jpeg\"/>"
+    "<ROW Date=\"20050613\" Weather=\"rain\" Name=\"iwana\"/>"
+    "<ROW Date=\"20050614\" Name=\"koi\"/>"
+    "</ROWDATA></DATAPACKET>";
+
+// Puts the right checksum into the header and every record the lengths lead to.
+void Seal(std::string& bytes) {
+  const std::size_t sum = kJournalHeaderSize - 8;
+  if (bytes.size() < kJournalHeaderSize) return;
+  WriteLittleEndian(bytes.data() + sum, ContentHash(std::string_view(bytes).substr(0, sum)), 8);
+  for (std::size_t at = kJournalHeaderSize; bytes.size() - at >= 12;) {
+    const auto length = ReadLittleEndian(bytes.data() + at + 8, 4);
+    if (length > bytes.size() - at - 12) return;
+    WriteLittleEndian(bytes.data() + at,
+                      ContentHash(std::string_view(bytes).substr(at + 8, 4 + length)), 8);
+    at += 12 + length;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (data[0] != 0) Seal(bytes);
+  RecordStore store("cdsFish", kCatchLog);
+  JournalContent journal;
+  try {
+    journal = ReadJournal(bytes, store.Fields(), static_cast<std::uint32_t>(store.EntryCount()));
+  } catch (const Failure& failure) {
+    Require(failure.Code() >= kJournalHeader && failure.Code() <= kJournalChange);
+    return 0;
+  }
+  Require(journal.wholeLength <= bytes.size());
+  std::string again = JournalHeader(journal.identity);
+  std::size_t changes = 0;
+  long entries = store.EntryCount();
+  for (const ChangeBatch& batch : journal.batches) {
+    AppendJournalRecord(again, batch);
+    changes += batch.size();
+    for (const StoreChange& change : batch)
+      entries += change.kind == ChangeKind::Insert     ? 1
+                 : change.kind == ChangeKind::Deletion ? -1
+                                                       : 0;
+    try {
+      store.ApplyAccepted(batch);
+    } catch (const Failure&) {
+      Require(false);
+    }
+  }
+  Require(changes == journal.changes && store.EntryCount() == entries);
+  Require(again == bytes.substr(0, journal.wholeLength));
+  return 0;
+}

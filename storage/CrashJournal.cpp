@@ -1,0 +1,233 @@
+#include "storage/CrashJournal.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/CodePage.h"
+#include "platform/Failure.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageText.h"
+#include "storage/ContentHash.h"
+
+namespace {
+
+using files::posix::UniqueFd;
+
+constexpr int kMostKeptAside = 1000;
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// ".<name>.journal" beside the data file; a trail byte is never "/", so the last "/" of the
+// CP932 path ends its folder.
+std::string JournalPathOf(std::string_view dataPath) {
+  const std::size_t slash = dataPath.rfind('/');
+  const std::size_t nameAt = slash == std::string_view::npos ? 0 : slash + 1;
+  return std::string(dataPath.substr(0, nameAt)) + "." + std::string(dataPath.substr(nameAt)) +
+         ".journal";
+}
+
+void SyncFolder(const std::string& path) {
+  const UniqueFd folder(open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.IsOpen()) fsync(folder.Get());
+}
+
+bool ReadAll(int fd, std::string& bytes) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return false;
+  bytes.resize(static_cast<std::size_t>(status.st_size));
+  std::size_t done = 0;
+  for (;;) {
+    if (done == bytes.size()) bytes.resize(bytes.size() + 4096);
+    const ssize_t count =
+        pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return false;
+    if (count == 0) break;
+    done += static_cast<std::size_t>(count);
+  }
+  bytes.resize(done);
+  return true;
+}
+
+}  // namespace
+
+CrashJournal::~CrashJournal() {
+  if (fd_.IsOpen() && length_ == 0) Remove();
+}
+
+void CrashJournal::Opened(std::string_view fileName, std::string_view packet) {
+  fd_ = UniqueFd(-1);
+  offeredFd_ = UniqueFd(-1);
+  length_ = 0;
+  tailDirty_ = false;
+  queued_.clear();
+  offered_ = JournalContent();
+  keptPath_.clear();
+  path_ = fileName.empty() ? std::string() : JournalPathOf(fileName);
+  systemPath_ = path_.empty() ? std::string() : cp932::ToUtf8(path_).value_or("");
+  disabled_ = systemPath_.empty();
+  identity_ = JournalIdentity();
+  identity_.hash = ContentHash(packet);
+  struct stat status {};
+  const auto dataPath = cp932::ToUtf8(fileName);
+  if (dataPath && stat(dataPath->c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+    identity_.exists = true;
+    identity_.size = static_cast<std::uint64_t>(status.st_size);
+    identity_.seconds = status.st_mtim.tv_sec;
+    identity_.nanoseconds = static_cast<std::uint32_t>(status.st_mtim.tv_nsec);
+  }
+}
+
+void CrashJournal::Accepted(ChangeBatch batch) {
+  if (!disabled_) queued_.push_back(std::move(batch));
+}
+
+void CrashJournal::Saved() {
+  queued_.clear();
+  if (fd_.IsOpen()) Remove();
+}
+
+void CrashJournal::Remove() {
+  unlink(systemPath_.c_str());
+  SyncFolder(systemPath_);
+  fd_ = UniqueFd(-1);
+  length_ = 0;
+}
+
+void CrashJournal::Own(UniqueFd& fd, std::size_t length) {
+  fd_ = std::move(fd);
+  length_ = length;
+  tailDirty_ = false;
+}
+
+JournalFinding CrashJournal::Examine(const RecordStore& store) {
+  offered_ = JournalContent();
+  offeredFd_ = UniqueFd(-1);
+  keptPath_.clear();
+  if (disabled_ || fd_.IsOpen()) return JournalFinding::None;
+  struct stat status {};
+  if (lstat(systemPath_.c_str(), &status) != 0) return JournalFinding::None;
+  UniqueFd fd(open(systemPath_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (fd.IsOpen() && fstat(fd.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
+      flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+    disabled_ = true;  // a running copy writes it
+    return JournalFinding::Held;
+  }
+  std::string bytes;
+  if (!fd.IsOpen() || !S_ISREG(status.st_mode) || !ReadAll(fd.Get(), bytes)) {
+    keptPath_ = KeepAsideFile(fd);
+    return JournalFinding::Unreadable;
+  }
+  const std::string header = JournalHeader(identity_);
+  if (bytes.size() < header.size() && header.starts_with(bytes)) {
+    // Cut short while it was being created: it never held a change.
+    Own(fd, 0);
+    Remove();
+    return JournalFinding::None;
+  }
+  try {
+    if (ReadJournalIdentity(bytes) != identity_) {
+      keptPath_ = KeepAsideFile(fd);
+      return JournalFinding::Unfit;
+    }
+    offered_ = ReadJournal(bytes, store.Fields(), static_cast<std::uint32_t>(store.EntryCount()));
+  } catch (const Failure&) {
+    keptPath_ = KeepAsideFile(fd);
+    return JournalFinding::Unreadable;
+  }
+  if (offered_.changes == 0) {
+    Own(fd, 0);
+    Remove();
+    return JournalFinding::None;
+  }
+  offeredFd_ = std::move(fd);
+  return JournalFinding::Offered;
+}
+
+void CrashJournal::Restore(RecordStore& store) {
+  for (const ChangeBatch& batch : offered_.batches)
+    store.ApplyAccepted(batch);
+  // A record cut short goes, so that the next one follows the last whole one.
+  const std::size_t length = offered_.wholeLength;
+  const bool trimmed = ftruncate(offeredFd_.Get(), static_cast<off_t>(length)) == 0;
+  Own(offeredFd_, length);
+  tailDirty_ = !trimmed;
+  offered_ = JournalContent();
+}
+
+void CrashJournal::KeepAside() {
+  keptPath_ = KeepAsideFile(offeredFd_);
+  offered_ = JournalContent();
+}
+
+std::string CrashJournal::KeepAsideFile(UniqueFd& fd) {
+  for (int n = 1; n <= kMostKeptAside; ++n) {
+    std::string kept = path_ + ".kept-" + std::to_string(n);
+    if (files::RenameWithoutReplacing("", path_, kept)) {
+      fd = UniqueFd(-1);
+      SyncFolder(systemPath_);
+      return kept;
+    }
+    struct stat status {};
+    const auto keptSystem = cp932::ToUtf8(kept);
+    if (!keptSystem || lstat(keptSystem->c_str(), &status) != 0) break;
+  }
+  // It cannot be moved: it stays where it is, and this run keeps no journal under its name.
+  fd = UniqueFd(-1);
+  disabled_ = true;
+  return path_;
+}
+
+bool CrashJournal::Create() {
+  UniqueFd fd(open(systemPath_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd.IsOpen()) FailWrite();
+  struct stat status {};
+  if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || fstat(fd.Get(), &status) != 0 ||
+      !S_ISREG(status.st_mode) || status.st_size != 0) {
+    disabled_ = true;
+    return false;
+  }
+  Own(fd, 0);
+  return true;
+}
+
+void CrashJournal::FailWrite() const {
+  throw Failure(FormatText(Cp932("ファイル %s を作成できません"), {path_}));
+}
+
+void CrashJournal::Flush() {
+  if (queued_.empty()) return;
+  if (!fd_.IsOpen() && !Create()) {
+    queued_.clear();
+    return;
+  }
+  const bool created = length_ == 0;
+  std::string bytes = created ? JournalHeader(identity_) : std::string();
+  for (const ChangeBatch& batch : queued_)
+    AppendJournalRecord(bytes, batch);
+  if (tailDirty_ && ftruncate(fd_.Get(), static_cast<off_t>(length_)) != 0) FailWrite();
+  tailDirty_ = false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t count = write_(fd_.Get(), bytes.data() + done, bytes.size() - done,
+                                 static_cast<off_t>(length_ + done));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    done += static_cast<std::size_t>(count);
+  }
+  if (done < bytes.size() || fdatasync(fd_.Get()) != 0) {
+    tailDirty_ = ftruncate(fd_.Get(), static_cast<off_t>(length_)) != 0;
+    FailWrite();
+  }
+  if (created) SyncFolder(systemPath_);
+  length_ += bytes.size();
+  queued_.clear();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/PosixFile.h"
+#include "storage/JournalFormat.h"
+#include "storage/RecordStore.h"
+#include "storage/StoreJournal.h"
+
+// Writes bytes into the journal at an offset, as pwrite does; tests put a failing or a
+// crashing one in its place.
+using JournalWriteCall = ssize_t (*)(int fd, const void* bytes, std::size_t count, off_t offset);
+
+enum class JournalFinding {
+  None,        // no journal waits for this data file
+  Held,        // another running copy holds the journal: it is not offered, and this run
+               // keeps none
+  Offered,     // a journal of this very content waits: Restore it or KeepAside
+  Unfit,       // a journal of another content or file was found and kept aside
+  Unreadable,  // a journal that cannot be read was found and kept aside
+};
+
+// The crash journal of one data file: a hidden file in the data file's folder, named after it
+// (".<name>.journal"), that holds every batch of changes the record store accepted since the
+// file was opened, so that a run ended by a crash, a power cut or a kill loses nothing that
+// was accepted. It is created at the first change, flushed to disk after each, locked for the
+// life of the run (an exclusive flock, so another copy never takes it), and removed once the store
+// has saved the data file. A run that changes nothing leaves none.
+class CrashJournal final : public StoreJournal {
+ public:
+  CrashJournal() = default;
+  CrashJournal(const CrashJournal&) = delete;
+  CrashJournal& operator=(const CrashJournal&) = delete;
+  // A journal that holds changes stays for the next run; an empty one goes.
+  ~CrashJournal();
+
+  void Opened(std::string_view fileName, std::string_view packet) override;
+  void Accepted(ChangeBatch batch) override;
+  void Saved() override;
+
+  // Looks for the journal of the data file the store has just opened.
+  JournalFinding Examine(const RecordStore& store);
+  // The number of changes an offered journal holds.
+  std::size_t OfferedChanges() const { return offered_.changes; }
+  // Makes the offered journal's changes again on the store, and goes on with that journal.
+  void Restore(RecordStore& store);
+  // Moves the offered journal aside under a hidden name of its own, never to be offered again
+  // nor removed; this run starts a journal of its own at its first change.
+  void KeepAside();
+  // The journal's path, and where a journal kept aside now is (CP932).
+  const std::string& Path() const { return path_; }
+  const std::string& KeptPath() const { return keptPath_; }
+
+  // Writes the batches accepted since the last call at the journal's end and flushes them to
+  // disk. A failure ("ファイル %s を作成できません" with the journal's path) leaves the
+  // journal as it was; the batches then wait for the next call, so none is ever skipped.
+  void Flush();
+
+  void UseWriteCall(JournalWriteCall call) { write_ = call; }
+
+ private:
+  // Opens a new journal; false when another copy or another run's journal has the name.
+  bool Create();
+  void Own(files::posix::UniqueFd& fd, std::size_t length);
+  void Remove();
+  [[noreturn]] void FailWrite() const;
+  std::string KeepAsideFile(files::posix::UniqueFd& fd);
+
+  std::string path_;        // CP932
+  std::string systemPath_;  // UTF-8; empty when the journal cannot be named
+  JournalIdentity identity_;
+  files::posix::UniqueFd fd_{-1};  // the journal this run writes, locked
+  std::size_t length_ = 0;         // its whole bytes
+  bool tailDirty_ = false;         // a failed write may have left bytes after them
+  bool disabled_ = false;          // the name belongs to another copy or another run
+  std::vector<ChangeBatch> queued_;
+  files::posix::UniqueFd offeredFd_{-1};
+  JournalContent offered_;
+  std::string keptPath_;
+  JournalWriteCall write_ = ::pwrite;
+};

@@ -1,0 +1,237 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QTest>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "app/FailureReport.h"
+#include "catchlog/Utarnwick.h"
+#include "controls/FailureBoundary.h"
+#include "controls/QtText.h"
+#include "platform/CodePage.h"
+#include "platform/FileSystem.h"
+#include "tests/catchlog/session/JournalSession.h"
+#include "tests/support/ModalAnswer.h"
+#include "tests/support/TempFolder.h"
+
+extern char** environ;
+
+namespace {
+
+// A data folder holding the session's catch log, as a fresh run finds it.
+struct DataFolder {
+  DataFolder() {
+    mkdir(folder.Path("XmlData").c_str(), 0755);
+    folder.Write("XmlData/log.xml", journal_session::InitialCatchLog());
+  }
+  TempFolder folder;
+};
+
+// Runs the child with its plan until it is killed; false when it ended any other way.
+bool RunChildUntilKilled(const std::string& folder, std::vector<std::string> plan) {
+  std::vector<std::string> arguments{JOURNAL_SESSION_CHILD, folder};
+  arguments.insert(arguments.end(), plan.begin(), plan.end());
+  std::vector<char*> argv;
+  for (auto& argument : arguments)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > limit) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      ADD_FAILURE() << "the child did not come to its end";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+      << "exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// The bytes an uninterrupted run that makes the first `changes` changes saves at its end.
+const std::string& Uninterrupted(int changes) {
+  static std::map<int, std::string> saved;
+  if (!saved.contains(changes)) {
+    DataFolder data;
+    {
+      TfrmTarnwick window;
+      window.FormCreate();
+      window.UseExecutableFolder(data.folder.Path() + "/");
+      journal_session::Answerer answerer("log.xml");
+      window.FileOpenClick();
+      for (int change = 1; change <= changes; ++change)
+        journal_session::MakeChange(window, change);
+      window.cdsFish.Close();
+    }
+    saved[changes] = data.folder.Read("XmlData/log.xml");
+  }
+  return saved[changes];
+}
+
+// The texts of a box's labels, in the program's code page.
+std::string ShownText(QWidget& box) {
+  std::string shown;
+  for (const QLabel* label : box.findChildren<QLabel*>()) {
+    if (!label->text().isEmpty()) shown += FromQt(label->text()).value_or("?");
+  }
+  return shown;
+}
+
+ModalAnswer::Action TypeName(const std::string& name) {
+  return [name](QWidget& dialog) {
+    auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(nameEdit, nullptr);
+    QTest::keyClicks(nameEdit, QString::fromStdString(name));
+    QTest::keyClick(nameEdit, Qt::Key_Return);
+  };
+}
+
+std::string Question(int changes) {
+  return Cp932("前回、保存されずに終了した変更が ") + std::to_string(changes) +
+         Cp932(" 件あります。\n復元しますか？");
+}
+
+class CrashRecoveryTest : public testing::Test {
+ protected:
+  CrashRecoveryTest() {
+    failure_boundary::SetReporter(ReportFailure);
+    window.FormCreate();
+    window.UseExecutableFolder(data.folder.Path() + "/");
+    window.show();
+  }
+  ~CrashRecoveryTest() override {
+    failure_boundary::SetReporter({});
+    files::SetCurrentDirectory(startedIn_);
+  }
+
+  // "開く" with the data file's name; each following box is answered by its action.
+  int Open(std::vector<ModalAnswer::Action> boxes) {
+    boxes.insert(boxes.begin(), TypeName("log.xml"));
+    ModalAnswer answer(std::move(boxes));
+    window.FileOpen->trigger();
+    return answer.Answered() - 1;
+  }
+
+  std::vector<std::string> DataNames() { return data.folder.Names("XmlData"); }
+
+  const std::string startedIn_ = files::CurrentDirectory();
+  DataFolder data;
+  TfrmTarnwick window;
+};
+
+struct KillPoint {
+  std::vector<std::string> plan;
+  int kept;  // the changes the journal must give back
+};
+
+// Killed after each change, and inside journal writes: a record cut short is not replayed,
+// one written whole is, flushed or not (a kill leaves the system's cache to the disk).
+const KillPoint kKillPoints[] = {
+    {{"after", "1"}, 1},        {{"after", "2"}, 2},
+    {{"after", "3"}, 3},        {{"after", "4"}, 4},
+    {{"after", "5"}, 5},        {{"after", "6"}, 6},
+    {{"after", "7"}, 7},        {{"tear", "1", "5"}, 0},  // inside the new journal's header
+    {{"tear", "1", "all"}, 1},  {{"tear", "2", "1"}, 1},
+    {{"tear", "2", "12"}, 1},  // the record's head and nothing more
+    {{"tear", "3", "half"}, 2}, {{"tear", "4", "all-but-one"}, 3},
+    {{"tear", "7", "half"}, 6},
+};
+
+TEST_F(CrashRecoveryTest, AfterAKillEveryReturnedChangeIsRestoredAndTheSaveMatchesAnUnbrokenRun) {
+  for (const KillPoint& point : kKillPoints) {
+    SCOPED_TRACE(point.plan[0] + " " + point.plan[1] +
+                 (point.plan.size() > 2 ? " " + point.plan[2] : ""));
+    DataFolder crashed;
+    ASSERT_TRUE(RunChildUntilKilled(crashed.folder.Path(), point.plan));
+    TfrmTarnwick fresh;
+    fresh.FormCreate();
+    fresh.UseExecutableFolder(crashed.folder.Path() + "/");
+    std::string question, caption;
+    ModalAnswer answer({TypeName("log.xml"), [&](QWidget& box) {
+                          question = ShownText(box);
+                          caption = FromQt(box.windowTitle()).value_or("?");
+                          ModalAnswer::Click(QStringLiteral("はい(Y)"))(box);
+                        }});
+    fresh.FileOpen->trigger();
+    if (point.kept == 0) {
+      EXPECT_EQ(answer.Answered(), 1);  // nothing to offer, nothing asked
+    } else {
+      EXPECT_EQ(answer.Answered(), 2);
+      EXPECT_EQ(question, Question(point.kept));
+      EXPECT_EQ(caption, Cp932("確認"));
+    }
+    fresh.cdsFish.Close();
+    EXPECT_EQ(crashed.folder.Read("XmlData/log.xml"),
+              point.kept == 0 ? journal_session::InitialCatchLog() : Uninterrupted(point.kept));
+    EXPECT_EQ(crashed.folder.Names("XmlData"), std::vector<std::string>{"log.xml"});
+    files::SetCurrentDirectory(startedIn_);
+  }
+}
+
+TEST_F(CrashRecoveryTest, DeclinedTheJournalIsKeptAsideAndNeverOfferedAgain) {
+  ASSERT_TRUE(RunChildUntilKilled(data.folder.Path(), {"after", "2"}));
+  EXPECT_EQ(Open({ModalAnswer::Click(QStringLiteral("いいえ(N)"))}), 1);
+  EXPECT_EQ(window.cdsFish.EntryCount(), 3);
+  window.cdsFish.Close();
+  EXPECT_EQ(data.folder.Read("XmlData/log.xml"), journal_session::InitialCatchLog());
+  EXPECT_EQ(DataNames(), (std::vector<std::string>{".log.xml.journal.kept-1", "log.xml"}));
+
+  TfrmTarnwick again;
+  again.FormCreate();
+  again.UseExecutableFolder(data.folder.Path() + "/");
+  QStringList listed;
+  ModalAnswer answer([&](QWidget& dialog) {
+    // The open dialog lists the data file alone: the journals are hidden names.
+    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) > 0; }, 3000));
+    for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+      listed << list->model()->index(row, 0, list->rootIndex()).data().toString();
+    TypeName("log.xml")(dialog);
+  });
+  again.FileOpen->trigger();
+  EXPECT_EQ(answer.Answered(), 1);
+  EXPECT_EQ(listed, QStringList{QStringLiteral("log.xml")});
+  EXPECT_EQ(again.cdsFish.EntryCount(), 3);
+}
+
+TEST_F(CrashRecoveryTest, AJournalOfAnotherFileIsKeptAsideAndTheFailureBoxSaysWhere) {
+  ASSERT_TRUE(RunChildUntilKilled(data.folder.Path(), {"after", "1"}));
+  data.folder.Write("XmlData/log.xml", journal_session::InitialCatchLog() + " ");
+  std::string failure;
+  EXPECT_EQ(Open({[&](QWidget& box) {
+              failure = FromQt(qobject_cast<QMessageBox*>(&box)->text()).value_or("?");
+              ModalAnswer::Key(Qt::Key_Return)(box);
+            }}),
+            1);
+  const std::string journal = data.folder.Path("XmlData/.log.xml.journal");
+  EXPECT_EQ(failure, Cp932("変更記録 ") + journal +
+                         Cp932(" はこのデータファイルに合わないため, 使わずに ") + journal +
+                         Cp932(".kept-1 に残しました."));
+  EXPECT_EQ(DataNames(), (std::vector<std::string>{".log.xml.journal.kept-1", "log.xml"}));
+  // The window is as after any open: the changes of this run are journaled afresh.
+  journal_session::Answerer yes("log.xml");
+  journal_session::MakeChange(window, 1);
+  EXPECT_EQ(DataNames(),
+            (std::vector<std::string>{".log.xml.journal", ".log.xml.journal.kept-1", "log.xml"}));
+}
+
+}  // namespace
