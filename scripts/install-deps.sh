@@ -10,7 +10,7 @@ for group in "$@"; do
   case "$group" in
     bench) packages="$packages libpugixml-dev" ;;
     fuzz) packages="$packages clang libclang-rt-14-dev" ;;
-    screenshot) packages="$packages xvfb xauth" ;;
+    screenshot) packages="$packages xvfb xauth openbox" ;;
     ime) packages="$packages xvfb openbox dbus-x11 ibus ibus-mozc xdotool" ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
