@@ -6,6 +6,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QGuiApplication>
 
 namespace {
 
@@ -28,9 +29,6 @@ void ActivateHiraganaOn(const QDBusConnection& ibus, const QString& inputContext
 
 void AskIBus() {
   QDBusConnection ibus(kIBusConnection);
-  if (!ibus.isConnected()) {
-    return;
-  }
   QDBusMessage get = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.IBus"), QStringLiteral("/org/freedesktop/IBus"),
       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
@@ -49,8 +47,32 @@ void AskIBus() {
                    });
 }
 
+// fcitx5 lets a program turn the input method of the focused input context on (from the
+// keyboard layout to the group's input method, Mozc in a Japanese setup, which starts in
+// hiragana); it has no request for a conversion mode. Without fcitx5 on the session bus the
+// call goes unanswered.
+void AskFcitx5() {
+  QDBusConnection session = QDBusConnection::sessionBus();
+  if (!session.isConnected()) {
+    return;
+  }
+  session.call(QDBusMessage::createMethodCall(
+                   QStringLiteral("org.fcitx.Fcitx5"), QStringLiteral("/controller"),
+                   QStringLiteral("org.fcitx.Fcitx.Controller1"), QStringLiteral("Activate")),
+               QDBus::NoBlock);
+}
+
 }  // namespace
 
 void RequestHiraganaConversion() {
-  AskIBus();
+  // Headless platforms have no input method to ask.
+  const QString platform = QGuiApplication::platformName();
+  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+    return;
+  }
+  if (QDBusConnection(kIBusConnection).isConnected()) {
+    AskIBus();
+  } else {
+    AskFcitx5();
+  }
 }

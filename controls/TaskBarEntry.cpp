@@ -23,9 +23,11 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
 // Adds the skip-taskbar state to the window while it is not yet mapped, when a client may
 // set _NET_WM_STATE itself; Qt keeps the states it finds there when it maps the window.
 void AddSkipTaskbarState(QWidget& window) {
+  // The offscreen platform may offer the X11 interface too, without a connection.
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11) return;
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return;
   const auto id = static_cast<xcb_window_t>(window.winId());
   const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
   const xcb_atom_t skipTaskbar = Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");

@@ -12,6 +12,7 @@ for group in "$@"; do
     fuzz) packages="$packages clang libclang-rt-14-dev" ;;
     screenshot) packages="$packages xvfb xauth openbox" ;;
     ime) packages="$packages xvfb openbox dbus-x11 ibus ibus-mozc xdotool" ;;
+    ime-fcitx5) packages="$packages xvfb openbox dbus-x11 fcitx5 fcitx5-frontend-qt6 fcitx5-mozc xdotool" ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

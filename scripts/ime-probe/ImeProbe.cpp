@@ -1,7 +1,7 @@
 // Types romaji with xdotool into each input of the application on a real X desktop with the
 // user's input method, and prints the bytes each input stored: `scripts/ime-check.sh` runs it
 // under Xvfb with IBus and Mozc. Closed inputs must store the keys as typed; hiragana inputs
-// must store hiragana, even after the user turned the input method off in another input.
+// must store hiragana, even after the user turned the input method off in one of them.
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -57,9 +57,17 @@ std::string Hex(const std::string& bytes) {
   return hex;
 }
 
-// What the user does with Mozc's 半角/全角 key: the focused input context in direct mode.
-void TurnMozcOff() {
+// What the user does with the 半角/全角 key: the focused input context in direct input. With
+// IBus that is Mozc's direct mode; with fcitx5 the context's input method turned off.
+void TurnInputMethodOff() {
   QDBusConnection ibus(QStringLiteral("QIBusProxy"));
+  if (!ibus.isConnected()) {
+    QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.fcitx.Fcitx5"), QStringLiteral("/controller"),
+        QStringLiteral("org.fcitx.Fcitx.Controller1"), QStringLiteral("Deactivate")));
+    Settle(300);
+    return;
+  }
   QDBusMessage get = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.IBus"), QStringLiteral("/org/freedesktop/IBus"),
       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
@@ -123,14 +131,15 @@ int main(int argc, char** argv) {
        [&] { return rename.edtNewFileName->Text(); }},
   };
 
-  std::printf("The user turns Mozc off (direct input) in edtWeather first.\n");
+  std::printf("The user turns the input method off (direct input) in edtWeather first.\n");
   main.edtWeather->setFocus(Qt::TabFocusReason);
   Settle(500);
-  TurnMozcOff();
+  TurnInputMethodOff();
   TypeWithXdotool("off");
   const std::string whileOff = main.edtWeather->Text();
-  std::printf("%-15s %-8s typed %-12s stored %-12s (Mozc off: direct input, as the user chose)\n",
-              "edtWeather", "hiragana", "off", whileOff.c_str());
+  std::printf(
+      "%-15s %-8s typed %-12s stored %-12s (input method off: direct input, as the user chose)\n",
+      "edtWeather", "hiragana", "off", whileOff.c_str());
   main.edtWeather->SetText("");
   main.datePicker->setFocus(Qt::TabFocusReason);
   Settle(300);

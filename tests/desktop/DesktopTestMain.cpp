@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
   VirtualDesktop virtualDesktop;
   desktop = &virtualDesktop;
   setenv("QT_QPA_PLATFORM", virtualDesktop.Missing().empty() ? "xcb" : "offscreen", 1);
+  // The tests' desktop has no session bus and no input method: never reach the user's.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+  unsetenv("QT_IM_MODULE");
   QApplication application(argc, argv);
   SetUpJapaneseDesktop();
   return RUN_ALL_TESTS();
