@@ -15,8 +15,6 @@ class VirtualDesktop {
 
   // Empty when the desktop runs; otherwise why it could not be started.
   const std::string& Missing() const { return missing_; }
-  // ":N", the display the desktop runs on.
-  const std::string& Display() const { return display_; }
 
  private:
   bool StartServer();
