@@ -127,6 +127,9 @@ TfrmTarnwick::TfrmTarnwick() : cdsFish("cdsFish", StoredEmptyStructure()) {
   BuildEntryPanel();
   BuildStatusStrip();
   SetTabOrder();
+  // The window takes its fixed size now: a resize after its native window exists would make
+  // Qt take the position as the client area's, and the title bar would leave the screen.
+  layout()->activate();
   move(88, 112);  // the stored position; the window's creation moves it to the corner
 }
 

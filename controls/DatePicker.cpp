@@ -1,5 +1,7 @@
 #include "controls/DatePicker.h"
 
+#include <QLineEdit>
+
 #include "controls/InputMethodMode.h"
 #include "platform/Calendar.h"
 #include "platform/Failure.h"
@@ -27,7 +29,9 @@ DatePicker::DatePicker(QWidget* parent, const QFont& font) : QDateTimeEdit(paren
   setCalendarPopup(true);
   setMinimumDate(QDate(100, 1, 1));  // the earliest date the editor can hold
   setMaximumDate(DateOf(kLastDayNumber));
+  // The input method asks whichever of the two holds the focus.
   ApplyInputMethodMode(*this, InputMethodMode::Closed);
+  ApplyInputMethodMode(*lineEdit(), InputMethodMode::Closed);
   // The value the window was stored with: 2004-06-08 15:55:13.
   setDateTime(QDateTime(QDate(2004, 6, 8), QTime(15, 55, 13)));
 }

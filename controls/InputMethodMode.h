@@ -6,4 +6,5 @@
 // hiragana mode as far as the desktop's input method lets a program ask for it.
 enum class InputMethodMode { Closed, Hiragana };
 
+// Sets the mode once, when the input is built.
 void ApplyInputMethodMode(QWidget& widget, InputMethodMode mode);

@@ -12,6 +12,7 @@
 #include "controls/Panel.h"
 #include "controls/QtText.h"
 #include "controls/SystemColors.h"
+#include "controls/TaskBarEntry.h"
 #include "controls/WindowLook.h"
 #include "pictures/PictureControl.h"
 #include "platform/CodePage.h"
@@ -50,6 +51,7 @@ std::string StartingFolder() {
 
 TfrmPicNameEdit::TfrmPicNameEdit() {
   ApplyWindowLook(*this, Cp932("画像名称変更画面"), WindowBorder::Sizeable);
+  KeepOffTheTaskBar(*this);  // the application's one entry is the main window's
 
   Panel2 = new Panel(this, system_colors::ButtonFace(), 1);
   edtOldFileName = new ByteLimitedEdit(Panel2, StripFont(), 0, InputMethodMode::Closed);

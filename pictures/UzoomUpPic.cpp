@@ -6,6 +6,7 @@
 #include "controls/Panel.h"
 #include "controls/QtText.h"
 #include "controls/SystemColors.h"
+#include "controls/TaskBarEntry.h"
 #include "controls/WindowLook.h"
 #include "pictures/PictureControl.h"
 #include "platform/MessageText.h"
@@ -14,6 +15,7 @@ TfrmZoomUpPic* frmZoomUpPic = nullptr;
 
 TfrmZoomUpPic::TfrmZoomUpPic() {
   ApplyWindowLook(*this, Cp932("画像拡大表示画面"), WindowBorder::Sizeable);
+  KeepOffTheTaskBar(*this);  // the application's one entry is the main window's
 
   Panel2 = new Panel(this, system_colors::ButtonFace(), 1);
   ComboBox1 = new ComboBox(Panel2, WindowsFont(FontFace::ProportionalGothic, 19),

@@ -4,11 +4,15 @@
 set -eu
 
 packages="cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev fonts-ipafont-gothic fonts-ipafont-mincho"
+# The window-manager tests start their own virtual display and window manager.
+packages="$packages xvfb openbox libx11-dev libxcb1-dev"
 for group in "$@"; do
   case "$group" in
     bench) packages="$packages libpugixml-dev" ;;
     fuzz) packages="$packages clang libclang-rt-14-dev" ;;
-    screenshot) packages="$packages xvfb xauth" ;;
+    screenshot) packages="$packages xvfb xauth openbox" ;;
+    ime) packages="$packages xvfb openbox dbus-x11 ibus ibus-mozc xdotool" ;;
+    ime-fcitx5) packages="$packages xvfb openbox dbus-x11 fcitx5 fcitx5-frontend-qt6 fcitx5-mozc xdotool" ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -31,6 +33,19 @@ void Save(QWidget& window, const std::string& folder, const char* name) {
     std::fprintf(stderr, "take_screenshots: cannot write %s\n", path.c_str());
   } else {
     std::printf("%s\n", path.c_str());
+  }
+  // The window as the screen shows it, with the window manager's frame when one runs, once
+  // the window manager has mapped and the window has painted it.
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 500)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  const QRect frame = window.frameGeometry();
+  const std::string onScreen = folder + "/screen-" + name;
+  if (window.screen()
+          ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+          .save(QString::fromStdString(onScreen))) {
+    std::printf("%s at %d,%d\n", onScreen.c_str(), frame.x(), frame.y());
   }
 }
 
