@@ -2,12 +2,56 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QScreen>
+#include <QTreeView>
 
 #include "controls/QtText.h"
 #include "platform/Failure.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageText.h"
+
+namespace {
+
+// The columns of the dialog's file model.
+enum FileColumn { kNameColumn, kSizeColumn, kTypeColumn, kDateColumn };
+
+// Qt's file model writes sizes and dates in the locale of the environment; the program runs
+// under its own Japanese locale whatever the environment says, so they are written in that.
+class JapaneseFileColumns : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || files == nullptr) return QIdentityProxyModel::data(index, role);
+    const QModelIndex file = mapToSource(index);
+    switch (index.column()) {
+      case kSizeColumn:
+        if (files->isDir(file)) return QString();
+        return QLocale().formattedDataSize(files->size(file), 1,
+                                           QLocale::DataSizeTraditionalFormat);
+      case kDateColumn:
+        return QLocale().toString(files->lastModified(file), QLocale::ShortFormat);
+      default:
+        return QIdentityProxyModel::data(index, role);
+    }
+  }
+};
+
+// The detail view's size, type and date columns as wide as what they show, never cut.
+void FitColumnsToContents(QFileDialog& dialog) {
+  auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (details == nullptr) return;
+  for (const int column : {kSizeColumn, kTypeColumn, kDateColumn}) {
+    details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
+}
+
+}  // namespace
 
 OpenDialog::OpenDialog(std::string filter, std::string initialFolder)
     : filter_(std::move(filter)), initialFolder_(std::move(initialFolder)) {}
@@ -27,6 +71,8 @@ std::optional<std::string> OpenDialog::Execute(QWidget* parent) const {
   const std::string pattern = bar == std::string::npos ? std::string() : filter_.substr(bar + 1);
   dialog.setNameFilter(ToQt(description) + QStringLiteral(" (") + ToQt(pattern) +
                        QStringLiteral(")"));
+  dialog.setProxyModel(new JapaneseFileColumns(&dialog));
+  FitColumnsToContents(dialog);
   dialog.setDirectory(ToQt(initialFolder_));
 
   const QWidget* active = QApplication::activeWindow();
