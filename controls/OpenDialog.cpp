@@ -5,6 +5,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QListView>
 #include <QLocale>
 #include <QScreen>
 #include <QTreeView>
@@ -42,13 +43,24 @@ class JapaneseFileColumns : public QIdentityProxyModel {
   }
 };
 
-// The detail view's size, type and date columns as wide as what they show, never cut.
+// The detail view's size, type and date columns as wide as what they show, never cut, and
+// the name column taking the rest of the view's width, so that all four stay in sight.
 void FitColumnsToContents(QFileDialog& dialog) {
   auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
   if (details == nullptr) return;
+  details->header()->setStretchLastSection(false);
+  details->header()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
   for (const int column : {kSizeColumn, kTypeColumn, kDateColumn}) {
     details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
   }
+}
+
+// The places list on the left at least as wide as its widest entry, so that no name in it
+// is cut.
+void FitPlacesToContents(QFileDialog& dialog) {
+  auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+  if (places == nullptr) return;
+  places->setMinimumWidth(places->sizeHintForColumn(0) + 2 * places->frameWidth());
 }
 
 }  // namespace
@@ -73,6 +85,7 @@ std::optional<std::string> OpenDialog::Execute(QWidget* parent) const {
                        QStringLiteral(")"));
   dialog.setProxyModel(new JapaneseFileColumns(&dialog));
   FitColumnsToContents(dialog);
+  FitPlacesToContents(dialog);
   dialog.setDirectory(ToQt(initialFolder_));
 
   const QWidget* active = QApplication::activeWindow();

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QListView>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStyle>
@@ -26,7 +27,9 @@ namespace {
 // What the dialog's detail view showed of one file.
 struct Row {
   QString size, date;
-  bool cut = false;  // a column narrower than what it shows
+  bool cut = false;       // a column narrower than what it shows
+  bool inSight = false;   // all four columns within the view's width
+  bool placesCut = true;  // the places list narrower than its widest entry
 };
 
 class OpenDialogTest : public testing::Test {
@@ -56,6 +59,12 @@ class OpenDialogTest : public testing::Test {
         // An item's text is drawn inside a margin on either side.
         const int margins =
             2 * (details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 1);
+        int columnsWidth = 0;
+        for (const int column : {0, 1, 2, 3})
+          columnsWidth += details->columnWidth(column);
+        row.inSight = columnsWidth <= details->viewport()->width();
+        auto* places = files.findChild<QListView*>(QStringLiteral("sidebar"));
+        row.placesCut = places->viewport()->width() < places->sizeHintForColumn(0);
         for (const int column : {1, 2, 3}) {
           const QString text = found.siblingAtColumn(column).data().toString();
           if (details->fontMetrics().horizontalAdvance(text) + margins >
@@ -89,6 +98,8 @@ TEST_F(OpenDialogTest, ShowsJapaneseDatesAndSizesInColumnsWideEnoughInTheWindows
       << row.date.toStdString();
   EXPECT_EQ(row.size, QString::fromUtf8("608 バイト"));
   EXPECT_FALSE(row.cut);
+  EXPECT_TRUE(row.inSight);
+  EXPECT_FALSE(row.placesCut);
   EXPECT_EQ(font.family(), QStringLiteral("IPAGothic"));
   EXPECT_EQ(font.pixelSize(), 12);
 }
