@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
     Save(*frmZoomUpPic, folder, "zoomuppic.png");
     frmZoomUpPic->hide();
     // Shown again, stretched, for the first entry's photo.
-    frmZoomUpPic->ComboBox1->setCurrentIndex(1);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);  // the next item
+    QApplication::sendEvent(frmZoomUpPic->ComboBox1, &down);
     failure_boundary::Guarded([&] {
       frmTarnwick->cdsFish.MoveCurrent(-1);
       frmTarnwick->DBGrid1CellClick();
