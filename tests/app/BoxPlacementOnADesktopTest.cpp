@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,13 +108,32 @@ std::string ReadDisplay(int fd) {
   return number;
 }
 
+// The frame the window manager has put around the window, as it announces it on the window
+// (left, right, top, bottom); null until it has framed the window.
+QMargins AnnouncedFrame(const QWidget& window) {
+  const std::string command =
+      "xprop -id " + std::to_string(window.winId()) + " _NET_FRAME_EXTENTS 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> output(popen(command.c_str(), "r"), pclose);
+  char line[256] = {};
+  int left = 0, right = 0, top = 0, bottom = 0;
+  if (output == nullptr || fgets(line, sizeof line, output.get()) == nullptr ||
+      std::sscanf(line, "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &left, &right, &top,
+                  &bottom) != 4) {
+    return QMargins();
+  }
+  return QMargins(left, top, right, bottom);
+}
+
 // Where the frame's middle stands from the middle of the work area, once the window manager
 // has framed the box and the box has had the time to place itself again.
 QPoint FrameOffCentre(QWidget& box) {
-  for (int waited = 0; waited < 3000 && box.windowHandle()->frameMargins().isNull(); waited += 20)
-    QTest::qWait(20);
+  QMargins frame;
+  for (int waited = 0; waited < 3000 && frame.isNull(); waited += 50) {
+    QTest::qWait(50);
+    frame = AnnouncedFrame(box);
+  }
   QTest::qWait(300);
-  return box.frameGeometry().center() -
+  return box.geometry().marginsAdded(frame).center() -
          QGuiApplication::primaryScreen()->availableGeometry().center();
 }
 
@@ -137,7 +158,7 @@ TEST(BoxPlacementOnADesktop, TheBoxesFramesStandInTheMiddleOfTheScreen) {
   ASSERT_TRUE(manager.Started());
   // The window manager is ready once it has put up its mark on the root window.
   bool managed = false;
-  for (int tries = 0; tries < 100 && !managed; ++tries) {
+  for (int tries = 0; tries < 300 && !managed; ++tries) {  // up to half a minute on a busy machine
     managed = Succeeds(
         {"sh", "-c",
          "xprop -display " + display + " -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"});
