@@ -1,8 +1,15 @@
 #include "app/FailureReport.h"
 
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "app/ApplicationTitle.h"
 #include "app/ModalBox.h"
@@ -10,6 +17,9 @@
 #include "platform/CodePage.h"
 
 namespace {
+
+// Room in a title bar besides its caption: the window's icon and its buttons.
+constexpr int kTitleBarButtonsWidth = 120;
 
 // The platform's message box, centred on the screen by our own rule rather than by the
 // placement Qt or the window manager would choose; it takes its final size only when it is
@@ -29,8 +39,42 @@ class FailureBox : public QMessageBox {
 
  protected:
   void showEvent(QShowEvent* event) override {
+    KeepCaptionReadable();
+    WrapLikeTheMessageDialog();
     QMessageBox::showEvent(event);
     CentreOnScreen(*this);
+  }
+
+ private:
+  // However short the text (even empty), the box stays wide enough for its title bar to
+  // show the caption.
+  void KeepCaptionReadable() {
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (grid == nullptr) return;
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int width =
+        QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + kTitleBarButtonsWidth;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
+
+  // Qt would wrap a long text at its own narrower width, breaking a Japanese sentence just
+  // before its end: the text keeps the width it takes when wrapped within half the screen
+  // width, as in the shell's own message dialog.
+  void WrapLikeTheMessageDialog() {
+    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label == nullptr) return;
+    const int limit = QGuiApplication::primaryScreen()->geometry().width() / 2;
+    const int textWidth =
+        label->fontMetrics()
+            .boundingRect(QRect(0, 0, limit, 0),
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs,
+                          label->text())
+            .width();
+    const QMargins margins = label->contentsMargins();
+    label->setMinimumWidth(textWidth + margins.left() + margins.right() +
+                           std::max(label->indent(), 0));
   }
 };
 

@@ -12,8 +12,10 @@
 // The CP932 text as a box shows it: every CR LF starts a new line.
 QString BoxText(std::string_view cp932);
 
-// Moves the window so that it stands in the middle of the primary screen's work area.
-void CentreOnScreen(QWidget& window);
+// Keeps the box's frame, title bar included, in the middle of the primary screen's work
+// area: now, and again when the window manager frames it or its size changes before the user
+// moves it.
+void CentreOnScreen(QWidget& box);
 
 // Remembers the active window before a box opens and activates it again when the keeper goes,
 // after the box has closed; the window's own focus widget takes the focus again with it.

@@ -1,5 +1,6 @@
 #include "controls/JapaneseDesktop.h"
 
+#include <QApplication>
 #include <QLocale>
 
 namespace {
@@ -30,6 +31,10 @@ void SetUpJapaneseDesktop() {
   QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
   for (const FontFace face : {FontFace::ProportionalGothic, FontFace::Gothic, FontFace::Mincho}) {
     QFont::insertSubstitution(QString::fromUtf8(FamilyName(face)), SubstituteName(face));
+  }
+  // Qt's own dialogs, and the message boxes it and the shell show, in the windows' font.
+  for (const char* dialogClass : {"QMessageBox", "QFileDialog"}) {
+    QApplication::setFont(WindowsFont(FontFace::ProportionalGothic, 12), dialogClass);
   }
 }
 

@@ -3,7 +3,8 @@
 #include <QFont>
 
 // The fixed Japanese desktop the program was laid out for: the Japanese locale for Qt's own
-// texts and calendars, and the Windows Japanese font names mapped to the fonts at hand.
+// texts and calendars, the Windows Japanese font names mapped to the fonts at hand, and the
+// windows' font for Qt's own dialogs and message boxes. Runs after the application is made.
 void SetUpJapaneseDesktop();
 
 enum class FontFace {

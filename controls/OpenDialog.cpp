@@ -2,12 +2,68 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QListView>
+#include <QLocale>
 #include <QScreen>
+#include <QTreeView>
 
 #include "controls/QtText.h"
 #include "platform/Failure.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageText.h"
+
+namespace {
+
+// The columns of the dialog's file model.
+enum FileColumn { kNameColumn, kSizeColumn, kTypeColumn, kDateColumn };
+
+// Qt's file model writes sizes and dates in the locale of the environment; the program runs
+// under its own Japanese locale whatever the environment says, so they are written in that.
+class JapaneseFileColumns : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || files == nullptr) return QIdentityProxyModel::data(index, role);
+    const QModelIndex file = mapToSource(index);
+    switch (index.column()) {
+      case kSizeColumn:
+        if (files->isDir(file)) return QString();
+        return QLocale().formattedDataSize(files->size(file), 1,
+                                           QLocale::DataSizeTraditionalFormat);
+      case kDateColumn:
+        return QLocale().toString(files->lastModified(file), QLocale::ShortFormat);
+      default:
+        return QIdentityProxyModel::data(index, role);
+    }
+  }
+};
+
+// The detail view's size, type and date columns as wide as what they show, never cut, and
+// the name column taking the rest of the view's width, so that all four stay in sight.
+void FitColumnsToContents(QFileDialog& dialog) {
+  auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (details == nullptr) return;
+  details->header()->setStretchLastSection(false);
+  details->header()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+  for (const int column : {kSizeColumn, kTypeColumn, kDateColumn}) {
+    details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
+}
+
+// The places list on the left at least as wide as its widest entry, so that no name in it
+// is cut.
+void FitPlacesToContents(QFileDialog& dialog) {
+  auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+  if (places == nullptr) return;
+  places->setMinimumWidth(places->sizeHintForColumn(0) + 2 * places->frameWidth());
+}
+
+}  // namespace
 
 OpenDialog::OpenDialog(std::string filter, std::string initialFolder)
     : filter_(std::move(filter)), initialFolder_(std::move(initialFolder)) {}
@@ -27,6 +83,9 @@ std::optional<std::string> OpenDialog::Execute(QWidget* parent) const {
   const std::string pattern = bar == std::string::npos ? std::string() : filter_.substr(bar + 1);
   dialog.setNameFilter(ToQt(description) + QStringLiteral(" (") + ToQt(pattern) +
                        QStringLiteral(")"));
+  dialog.setProxyModel(new JapaneseFileColumns(&dialog));
+  FitColumnsToContents(dialog);
+  FitPlacesToContents(dialog);
   dialog.setDirectory(ToQt(initialFolder_));
 
   const QWidget* active = QApplication::activeWindow();

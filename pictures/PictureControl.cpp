@@ -1,5 +1,6 @@
 #include "pictures/PictureControl.h"
 
+#include <QEvent>
 #include <QMetaObject>
 #include <QPainter>
 
@@ -54,11 +55,31 @@ QRect PictureControl::DestinationRect() const {
   return ::DestinationRect(QSize(picture_.Width(), picture_.Height()), size(), fit_);
 }
 
+void PictureControl::FillParent(int inset) {
+  if (!fillInset_ && parentWidget() != nullptr) parentWidget()->installEventFilter(this);
+  fillInset_ = inset;
+  AlignToParent();
+}
+
+void PictureControl::AlignToParent() {
+  if (!fillInset_ || parentWidget() == nullptr) return;
+  const QRect client = parentWidget()->rect().marginsRemoved(
+      QMargins(*fillInset_, *fillInset_, *fillInset_, *fillInset_));
+  setGeometry(client.isValid() ? client : QRect(client.topLeft(), QSize(0, 0)));
+}
+
+bool PictureControl::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) AlignToParent();
+  return false;
+}
+
 void PictureControl::PictureReplaced() {
   if (autoSize_ && picture_.Width() > 0 && picture_.Height() > 0) {
-    // A control laid out by its panel gets the panel's size back at the next layout.
     resize(picture_.Width(), picture_.Height());
+    // A control laid out by a layout gets its size back at the layout's next pass; one that
+    // fills its parent gets it back here, before anything is painted at the picture's size.
     updateGeometry();
+    AlignToParent();
   }
   update();
 }

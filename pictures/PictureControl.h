@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "pictures/LoadedPicture.h"
@@ -54,9 +55,14 @@ class PictureControl : public QWidget {
   void SetProportional(bool on);
   bool Center() const { return fit_.center; }
   void SetCenter(bool on);
-  // When on, a newly loaded picture of some size asks the control to take that size.
+  // When on, a newly loaded picture of some size asks the control to take that size; a
+  // control that fills its parent gets the parent's size back at once.
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool on) { autoSize_ = on; }
+
+  // From now on the control fills its parent less `inset` pixels on every side (the panel's
+  // bevel): whenever the parent is resized and whenever a picture asks for another size.
+  void FillParent(int inset);
 
   // Where the picture is drawn now, in the control's coordinates.
   QRect DestinationRect() const;
@@ -66,15 +72,18 @@ class PictureControl : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend class OwnedPicture;
 
   void PictureReplaced();
   void SetFit(bool PictureFit::*which, bool on);
+  void AlignToParent();
 
   OwnedPicture picture_{*this};
   PictureFit fit_;
   bool autoSize_ = false;
+  std::optional<int> fillInset_;
   std::function<void()> onDoubleClick_;
 };

@@ -31,8 +31,20 @@ QFont StripFont() {
   return WindowsFont(FontFace::ProportionalGothic, 15);
 }
 
+// The labels in the proportional face their Windows font name stands for, set half a pixel
+// tighter: "→→→　ファイル名変換　→→→" then takes 207 pixels and shows whole within its
+// 209-pixel label, left of the new-name field that covers the label's last column. The
+// fixed-width face of the other controls needs 225 pixels for it, and the proportional one
+// at its own spacing 214.
+QFont LabelFont() {
+  QFont font = StripFont();
+  font.setFamily(QStringLiteral("IPAPGothic"));
+  font.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
+  return font;
+}
+
 Label* MakeLabel(QWidget* parent, const char* caption, QRect geometry) {
-  auto* label = new Label(parent, Cp932(caption), StripFont(), Qt::AlignLeft | Qt::AlignVCenter);
+  auto* label = new Label(parent, Cp932(caption), LabelFont(), Qt::AlignLeft | Qt::AlignVCenter);
   label->setGeometry(geometry);
   return label;
 }
@@ -77,6 +89,7 @@ TfrmPicNameEdit::TfrmPicNameEdit() {
   Panel3 = new Panel(this, system_colors::ButtonFace(), 1);
   Panel3->SetCaption(Cp932("画像表示場所"));
   Image1 = new PictureControl(Panel3);
+  Image1->FillParent(1);  // the preview panel less its bevel
 
   QWidget::setTabOrder(FileListBox1, edtNewFileName);
   QWidget::setTabOrder(edtNewFileName, btnExchange);
@@ -93,7 +106,6 @@ void TfrmPicNameEdit::resizeEvent(QResizeEvent*) {
   Panel1->setGeometry(0, 45, kListWidth, below);
   Panel3->setGeometry(width() - kPreviewWidth, 45, kPreviewWidth, below);
   FileListBox1->setGeometry(1, 1, kListWidth - 2, std::max(below - 2, 0));
-  Image1->setGeometry(1, 1, kPreviewWidth - 2, std::max(below - 2, 0));
 }
 
 void TfrmPicNameEdit::FormCreate() {
@@ -112,10 +124,7 @@ void TfrmPicNameEdit::ApplyPictureFolder() {
   // The folder is the path without its file part, which is empty after the closing "/".
   std::string folder = path.substr(0, path.rfind('/') + 1);
   if (folder.size() > 1) folder.pop_back();
-  const std::string before = files::CurrentDirectory();
-  files::SetCurrentDirectory(folder);
-  const std::string resolved = files::CurrentDirectory();
-  files::SetCurrentDirectory(before);
+  const std::string resolved = files::ResolveFolder(folder);
   if (cp932::SameText(resolved, FileListBox1->Folder())) return;
   FileListBox1->SetFolder(resolved);
   FileListBox1->Read();

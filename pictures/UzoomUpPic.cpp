@@ -25,6 +25,7 @@ TfrmZoomUpPic::TfrmZoomUpPic() {
   Panel1 = new Panel(this, system_colors::ButtonFace(), 1);
   Image1 = new PictureControl(Panel1);
   Image1->SetAutoSize(true);
+  Image1->FillParent(1);  // the picture area less its bevel
   QWidget::setTabOrder(Panel1, Panel2);
 
   resize(1009, 695);  // the client area the window was laid out for
@@ -32,11 +33,10 @@ TfrmZoomUpPic::TfrmZoomUpPic() {
 }
 
 void TfrmZoomUpPic::resizeEvent(QResizeEvent*) {
-  // The selector strip along the top; the picture area, and the picture in it less the
-  // bevel, fill the rest, whatever size the window takes.
+  // The selector strip along the top; the picture area fills the rest, whatever size the
+  // window takes, and the picture follows it.
   Panel2->setGeometry(0, 0, width(), 45);
   Panel1->setGeometry(0, 45, width(), std::max(height() - 45, 0));
-  Image1->setGeometry(1, 1, std::max(Panel1->width() - 2, 0), std::max(Panel1->height() - 2, 0));
 }
 
 void TfrmZoomUpPic::FormCreate() {

@@ -139,6 +139,22 @@ void SetCurrentDirectory(std::string_view path) {
   if (chdir(systemPath->c_str()) != 0) throw Failure(FolderErrorText(errno));
 }
 
+std::string ResolveFolder(std::string_view folder) {
+  const std::optional<std::string> systemPath = cp932::ToUtf8(folder);
+  if (!systemPath) throw Failure(FolderErrorText(EILSEQ));
+  // Held by a handle rather than by its name: a directory removed since it was made current
+  // can still be returned to, and asking for its name would fail.
+  struct ReturnTo {
+    UniqueFd directory{open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)};
+    ~ReturnTo() {
+      // A way back refused leaves nothing more to do.
+      if (directory.IsOpen() && fchdir(directory.Get()) != 0) return;
+    }
+  } returnTo;
+  if (chdir(systemPath->c_str()) != 0) throw Failure(FolderErrorText(errno));
+  return CurrentDirectory();
+}
+
 std::vector<std::string> SearchFolder(std::string_view folder, std::string_view mask) {
   const std::optional<std::string> systemFolder = cp932::ToUtf8(folder);
   if (!systemFolder) throw Failure(FolderErrorText(EILSEQ));

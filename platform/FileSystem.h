@@ -31,6 +31,12 @@ std::string CurrentDirectory();
 // change: "File not found", "Invalid filename", "File access denied" or "I/O error %d".
 void SetCurrentDirectory(std::string_view path);
 
+// The folder as the operating system reports it once made current (symbolic links and ".."
+// resolved), without a trailing "/". The current directory is changed only for the while and
+// then restored, also when it has been removed meanwhile. Fails like SetCurrentDirectory when
+// the folder cannot be made current.
+std::string ResolveFolder(std::string_view folder);
+
 // Names (without folder) of the files in `folder` matching `mask`, which is "*.*" for every
 // file or "*." followed by an extension compared without regard to letter case. Folders,
 // ".", ".." and hidden files (names beginning with ".") are skipped. Order is the

@@ -15,11 +15,15 @@
 #include <cstdio>
 #include <string>
 
+#include "app/MessageDialog.h"
 #include "app/Startup.h"
 #include "catchlog/Utarnwick.h"
+#include "controls/ComboBox.h"
 #include "controls/FailureBoundary.h"
 #include "pictures/UpicNameEdit.h"
 #include "pictures/UzoomUpPic.h"
+#include "platform/Failure.h"
+#include "platform/MessageText.h"
 
 namespace {
 
@@ -49,6 +53,23 @@ void Save(QWidget& window, const std::string& folder, const char* name) {
   }
 }
 
+// Saves the modal box the next step opens, as the screen shows it (its frame included when a
+// window manager draws one), and closes it.
+void SaveNextBox(const std::string& folder, const char* name) {
+  QTimer::singleShot(500, [folder, name] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr) return;
+    const QRect frame = box->frameGeometry();
+    const std::string path = folder + "/" + name;
+    if (box->screen()
+            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+            .save(QString::fromStdString(path))) {
+      std::printf("%s\n", path.c_str());
+    }
+    box->close();
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,8 +82,12 @@ int main(int argc, char** argv) {
   return RunTarnwick(1, argv, [&] {
     // The demo catch log opened through the open dialog, as the user would, and its second
     // entry clicked.
-    QTimer::singleShot(300, [] {
+    QTimer::singleShot(300, [&folder] {
       if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        dialog->setViewMode(QFileDialog::Detail);
+        for (int i = 0; i < 20; ++i)
+          QApplication::processEvents();
+        dialog->grab().save(QString::fromStdString(folder + "/opendialog.png"));
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         name->setText(QStringLiteral("demo.xml"));
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -78,9 +103,26 @@ int main(int argc, char** argv) {
     frmTarnwick->PicUpClick();
     Save(*frmZoomUpPic, folder, "zoomuppic.png");
     frmZoomUpPic->hide();
+    // Shown again, stretched, for the first entry's photo.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);  // the next item
+    QApplication::sendEvent(frmZoomUpPic->ComboBox1, &down);
+    failure_boundary::Guarded([&] {
+      frmTarnwick->cdsFish.MoveCurrent(-1);
+      frmTarnwick->DBGrid1CellClick();
+    });
+    frmTarnwick->PicUpClick();
+    Save(*frmZoomUpPic, folder, "zoomuppic-second.png");
+    frmZoomUpPic->hide();
     frmTarnwick->PicReClick();
     Save(*frmPicNameEdit, folder, "picnameedit.png");
     frmPicNameEdit->hide();
+    SaveNextBox(folder, "failurebox-empty.png");
+    failure_boundary::Report(Failure(""));
+    SaveNextBox(folder, "failurebox-long.png");
+    failure_boundary::Report(
+        Failure(Cp932("この日付を設定するには ShowCheckbox モードになっている必要があります。")));
+    SaveNextBox(folder, "confirmation.png");
+    Confirm(Cp932("データを削除してもよろしいですか？"));
     QApplication::quit();
   });
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
 
 #include "tests/support/ModalAnswer.h"
@@ -18,6 +20,10 @@ struct FailureBoxSeen {
   QStringList buttons;
   Qt::WindowModality modality = Qt::NonModal;
   QPoint offCentre;  // of the box from the middle of the screen's work area
+  QFont font;
+  QSize size;
+  int textRoom = 0;  // the width the text is laid out in
+  int textHeight = 0;
 };
 
 // Records the box, then answers it with `answer`.
@@ -36,6 +42,12 @@ inline ModalAnswer::Action Record(FailureBoxSeen& seen, ModalAnswer::Action answ
       seen.modality = box->windowModality();
       seen.offCentre = box->frameGeometry().center() -
                        QGuiApplication::primaryScreen()->availableGeometry().center();
+      seen.font = box->font();
+      seen.size = box->size();
+      if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        seen.textRoom = label->contentsRect().width() - std::max(label->indent(), 0);
+        seen.textHeight = label->height();
+      }
     }
     answer(dialog);
   };

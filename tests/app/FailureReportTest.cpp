@@ -77,6 +77,35 @@ TEST(FailureReport, AnEmptyMessageGivesABoxWithoutText) {
   EXPECT_EQ(seen.text, "");
 }
 
+TEST(FailureReport, TheBoxIsInTheWindowsFontAndWideEnoughForItsCaption) {
+  FailureBoxSeen seen;
+  ModalAnswer answer(Record(seen, ModalAnswer::Key(Qt::Key_Escape)));
+  ReportFailure(Failure(""));
+  ASSERT_EQ(answer.Answered(), 1);
+  EXPECT_EQ(seen.font.family(), QStringLiteral("IPAGothic"));
+  EXPECT_EQ(seen.font.pixelSize(), 12);
+  // The caption in a bold title font, and beside it the window's icon and three buttons.
+  QFont title = seen.font;
+  title.setBold(true);
+  EXPECT_GE(seen.size.width(), QFontMetrics(title).horizontalAdvance(seen.caption) + 4 * 24);
+}
+
+TEST(FailureReport, ALongTextWrapsWithinHalfTheScreenWidthAsTheMessageDialogDoes) {
+  FailureBoxSeen seen;
+  ModalAnswer answer(Record(seen, ModalAnswer::Key(Qt::Key_Escape)));
+  const std::string message =
+      Cp932("この日付を設定するには ShowCheckbox モードになっている必要があります。");
+  ReportFailure(Failure(message));
+  ASSERT_EQ(answer.Answered(), 1);
+  const int limit = QGuiApplication::primaryScreen()->geometry().width() / 2;
+  const QRect wrapped = QFontMetrics(seen.font).boundingRect(
+      QRect(0, 0, limit, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs,
+      seen.text);
+  EXPECT_GE(seen.textRoom, wrapped.width());
+  EXPECT_GE(seen.textHeight, wrapped.height());
+  EXPECT_LT(seen.textHeight, wrapped.height() + QFontMetrics(seen.font).height());  // no more lines
+}
+
 TEST(FailureReport, CancelsAMouseCaptureAndDropsAnAbortFailure) {
   QPushButton capturing("capturing");
   capturing.show();

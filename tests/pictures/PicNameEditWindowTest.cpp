@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "controls/ByteLimitedEdit.h"
 #include "controls/ComboBox.h"
 #include "controls/FileListBox.h"
+#include "controls/Label.h"
 #include "pictures/PictureControl.h"
 #include "pictures/UpicNameEdit.h"
 #include "platform/FileSystem.h"
@@ -208,4 +211,44 @@ TEST_F(PicNameEditTest, TheSelectorStretchesThePreview) {
   window.ComboBox1->setFocus();
   QTest::keyClick(window.ComboBox1, Qt::Key_Down);
   EXPECT_EQ(window.Image1->DestinationRect(), QRect(0, 0, 574, 594));
+}
+
+TEST_F(PicNameEditTest, AVanishedCurrentDirectoryAtALaterShowingChangesNothing) {
+  Show();
+  window.close();
+  Folder("data");
+  files::SetCurrentDirectory(folder.Path("data"));  // as the open dialog leaves it
+  ASSERT_EQ(rmdir(folder.Path("data").c_str()), 0);
+  Show();  // the picture folder is the list's folder already: no failure box
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"aji.JPEG", "Tai.jpeg"}));
+  EXPECT_EQ(window.FileListBox1->Folder(), folder.Path());
+}
+
+TEST_F(PicNameEditTest, TheArrowsCaptionShowsWholeWithinItsLabel) {
+  EXPECT_EQ(FromQt(window.Label1->text()), Cp932("→→→　ファイル名変換　→→→"));
+  EXPECT_EQ(window.Label1->geometry(), QRect(164, 8, 209, 33));
+  EXPECT_EQ(window.Label1->font().pixelSize(), 15);
+  // The new-name field stands over the label's last column.
+  const int room = window.edtNewFileName->x() - window.Label1->x();
+  EXPECT_LE(window.Label1->fontMetrics().horizontalAdvance(window.Label1->text()), room);
+}
+
+TEST_F(PicNameEditTest, ThePreviewFillsItsPanelLessTheBevelInBothModes) {
+  const QSize sizes[] = {{200, 100}, {3000, 2000}, {640, 900}};
+  for (const QSize size : sizes) {
+    Photo("p" + std::to_string(size.width()) + ".jpeg", size.width(), size.height());
+  }
+  for (const int index : {0, 1}) {
+    SCOPED_TRACE(index);
+    if (index == 1) QTest::keyClick(window.ComboBox1, Qt::Key_Down);  // chosen by key
+    for (const QSize size : sizes) {
+      SCOPED_TRACE(size.width());
+      Show();
+      ClickName("p" + std::to_string(size.width()) + ".jpeg");
+      EXPECT_EQ(window.Image1->geometry(), QRect(1, 1, 574, 594));
+      EXPECT_EQ(window.Image1->DestinationRect(),
+                index == 0 ? QRect(QPoint(0, 0), size) : QRect(0, 0, 574, 594));
+      window.close();
+    }
+  }
 }

@@ -1,5 +1,4 @@
 #include <QMouseEvent>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -35,15 +34,10 @@ class PictureOnPanel : public testing::Test {
     palette.setColor(QPalette::Window, QColor(kFace));
     panel_.setPalette(palette);
     panel_.setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(&panel_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(control_);
+    control_->FillParent(0);
   }
 
-  void Place(int width, int height) {
-    panel_.resize(width, height);
-    panel_.layout()->activate();
-  }
+  void Place(int width, int height) { panel_.resize(width, height); }
 
   void Load(const std::string& name, const std::string& bytes) {
     folder_.Write(name, bytes);
@@ -52,7 +46,7 @@ class PictureOnPanel : public testing::Test {
 
   TempFolder folder_;
   QWidget panel_;
-  PictureControl* control_ = new PictureControl;  // owned by the panel
+  PictureControl* control_ = new PictureControl(&panel_);  // owned by the panel
 };
 
 TEST_F(PictureOnPanel, ThePanelShowsWhereThePictureDoesNotCover) {
@@ -152,8 +146,10 @@ TEST_F(PictureOnPanel, AutoSizeHasNoLastingEffectInAFilledPanel) {
   Place(300, 200);
   control_->SetAutoSize(true);
   Load("tai.bmp", SolidBitmap(20, 10));
-  panel_.layout()->activate();
-  EXPECT_EQ(control_->size(), QSize(300, 200));
+  EXPECT_EQ(control_->geometry(), QRect(0, 0, 300, 200));
+  panel_.show();  // a hidden panel tells of its new size only when it is shown
+  Place(320, 210);
+  EXPECT_EQ(control_->geometry(), QRect(0, 0, 320, 210));
 }
 
 TEST_F(PictureOnPanel, ADoubleClickCallsTheOwnersHandler) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/ComboBox.h"
+#include "controls/Panel.h"
 #include "pictures/PictureControl.h"
 #include "pictures/UzoomUpPic.h"
 #include "platform/MessageText.h"
@@ -84,4 +85,37 @@ TEST_F(ZoomUpPicTest, TypedTextThatChoosesNoItemStretchesToo) {
   TypeText(*window.ComboBox1->lineEdit(), QStringLiteral("x"));
   EXPECT_EQ(window.ComboBox1->ItemIndex(), -1);
   EXPECT_TRUE(window.Image1->Stretch());
+}
+
+TEST_F(PictureWindowTest, EveryZoomedShowingFillsThePictureAreaLessItsBevelInBothModes) {
+  struct Mode {
+    int index;
+    bool stretched;
+  };
+  for (const Mode mode : {Mode{0, false}, Mode{1, true}}) {
+    SCOPED_TRACE(mode.index);
+    TfrmZoomUpPic window;
+    window.FormCreate();
+    if (mode.index == 1) QTest::keyClick(window.ComboBox1, Qt::Key_Down);  // chosen by key
+    ASSERT_EQ(window.Image1->Stretch(), mode.stretched);
+    for (const QSize size : {QSize(200, 100), QSize(3000, 2000), QSize(640, 900)}) {
+      SCOPED_TRACE(size.width());
+      const std::string name = std::to_string(size.width()) + ".jpeg";
+      Photo(name, size.width(), size.height());
+      window.Present(folder.Path(name));
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+      EXPECT_EQ(window.Image1->geometry(), QRect(1, 1, 1007, 648));
+      EXPECT_EQ(window.Image1->DestinationRect(),
+                mode.stretched ? QRect(0, 0, 1007, 648) : QRect(QPoint(0, 0), size));
+      // The bevel at the right and bottom edges stays the panel's own (grey), whatever the
+      // photo's size; a photo reaching that far shows (cyan) just inside it.
+      const QImage area = window.Panel1->grab().toImage();
+      for (const QPoint edge : {QPoint(1008, 300), QPoint(500, 649)}) {
+        EXPECT_EQ(qRed(area.pixel(edge)), qGreen(area.pixel(edge))) << edge.x() << "," << edge.y();
+      }
+      const bool reachesTheEdges = mode.stretched || size.width() > 1007;
+      EXPECT_EQ(qGreen(area.pixel(1007, 300)) - qRed(area.pixel(1007, 300)) > 60, reachesTheEdges);
+      window.close();
+    }
+  }
 }

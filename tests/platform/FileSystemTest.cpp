@@ -99,6 +99,26 @@ TEST(FileSystemTest, ChangesAndReportsTheCurrentDirectory) {
   EXPECT_EQ(files::CurrentDirectory(), folder.Path());
 }
 
+TEST(FileSystemTest, ResolvesAFolderAndGoesBackEvenToARemovedCurrentDirectory) {
+  TempFolder folder;
+  const CurrentDirectoryGuard guard;
+  fs::create_directory(folder.Path("pictures"));
+  fs::create_directory(folder.Path("data"));
+  fs::create_symlink("pictures", folder.Path("link"));
+  files::SetCurrentDirectory(folder.Path("data"));
+  EXPECT_EQ(files::ResolveFolder(folder.Path("link")), folder.Path("pictures"));
+  EXPECT_EQ(files::ResolveFolder("../pictures/."), folder.Path("pictures"));
+  EXPECT_EQ(fs::current_path(), fs::path(folder.Path("data")));
+  EXPECT_EQ(FailureText([&] { files::ResolveFolder(folder.Path("missing")); }), "File not found");
+  ASSERT_EQ(rmdir(folder.Path("data").c_str()), 0);  // the current directory goes
+  EXPECT_EQ(files::ResolveFolder(folder.Path("pictures")), folder.Path("pictures"));
+  struct stat here, pictures;
+  ASSERT_EQ(stat(".", &here), 0);
+  EXPECT_EQ(here.st_nlink, 0u);  // back in the removed one, not in the resolved folder
+  ASSERT_EQ(stat(folder.Path("pictures").c_str(), &pictures), 0);
+  EXPECT_NE(here.st_ino, pictures.st_ino);
+}
+
 TEST(FileSystemTest, CurrentDirectoryWithoutCp932FormFails) {
   TempFolder folder;
   const CurrentDirectoryGuard guard;
