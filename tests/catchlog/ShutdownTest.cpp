@@ -20,22 +20,14 @@
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageText.h"
+#include "tests/storage/CatchLogFixture.h"
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-const std::string kEmptyCatchLog =
-    "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-    "<FIELD attrname=\"Date\" fieldtype=\"date\"/>"
-    "<FIELD attrname=\"Weather\" fieldtype=\"string\" WIDTH=\"20\"/>"
-    "<FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"20\"/>"
-    "<FIELD attrname=\"Size\" fieldtype=\"string\" WIDTH=\"20\"/>"
-    "<FIELD attrname=\"Place\" fieldtype=\"string\" WIDTH=\"20\"/>"
-    "<FIELD attrname=\"Memo\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
-    "<FIELD attrname=\"PicName\" fieldtype=\"string\" WIDTH=\"20\"/>"
-    "</FIELDS><PARAMS/></METADATA><ROWDATA></ROWDATA></DATAPACKET>";
+const std::string kEmptyCatchLog = CatchLogDocument("");
 
 std::string WithEntry(const std::string& name) {
   std::string document = kEmptyCatchLog;

@@ -16,6 +16,7 @@
 #include "controls/MemoEdit.h"
 #include "platform/JapaneseLocale.h"
 #include "platform/MessageText.h"
+#include "tests/storage/CatchLogFixture.h"
 
 // The scripted session of the crash tests: a catch log of three entries, then adds, updates
 // and deletes made through the catch log window's handlers, as the user makes them. The child
@@ -23,19 +24,10 @@
 namespace journal_session {
 
 inline std::string InitialCatchLog() {
-  return "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA>"
-         "<FIELDS><FIELD attrname=\"Date\" fieldtype=\"date\"/>"
-         "<FIELD attrname=\"Weather\" fieldtype=\"string\" WIDTH=\"20\"/>"
-         "<FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"20\"/>"
-         "<FIELD attrname=\"Size\" fieldtype=\"string\" WIDTH=\"20\"/>"
-         "<FIELD attrname=\"Place\" fieldtype=\"string\" WIDTH=\"20\"/>"
-         "<FIELD attrname=\"Memo\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
-         "<FIELD attrname=\"PicName\" fieldtype=\"string\" WIDTH=\"20\"/>"
-         "</FIELDS><PARAMS/></METADATA><ROWDATA>"
-         "<ROW Date=\"20050612\" Weather=\"fine\" Name=\"ayu\" Memo=\"cold\" PicName=\"a.jpeg\"/>"
-         "<ROW Date=\"20050613\" Weather=\"rain\" Name=\"iwana\"/>"
-         "<ROW Date=\"20050614\" Name=\"koi\"/>"
-         "</ROWDATA></DATAPACKET>";
+  return CatchLogDocument(
+      "<ROW Date=\"20050612\" Weather=\"fine\" Name=\"ayu\" Memo=\"cold\" PicName=\"a.jpeg\"/>"
+      "<ROW Date=\"20050613\" Weather=\"rain\" Name=\"iwana\"/>"
+      "<ROW Date=\"20050614\" Name=\"koi\"/>");
 }
 
 // Answers the session's boxes as the user does: the open dialog with the data file's name,
