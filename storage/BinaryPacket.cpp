@@ -1,5 +1,6 @@
 #include "storage/BinaryPacket.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/Failure.h"
@@ -384,6 +385,8 @@ TableContent ReadBinaryPacket(std::string_view packet) {
   // As in the XML data file, a structure has at least one field.
   if (columns == 0) Fail(kBinaryDescriptor);
   TableContent content;
+  // A descriptor takes at least nine bytes: a count the packet cannot hold reserves no more.
+  content.fields.reserve(std::min<std::uint64_t>(columns, reader.Rest().size() / 9));
   for (std::uint64_t c = 0; c < columns; ++c)
     content.fields.push_back(ReadDescriptor(reader));
   const auto parameterCount = reader.Number(2);
