@@ -274,6 +274,12 @@ void ReadRow(ByteReader& reader, const EntryLayout& layout, TableContent& conten
   const std::string_view status = reader.Bytes(layout.StatusBytes());
   std::string entry(status);
   for (std::size_t f = 0; f < layout.FieldCount(); ++f) {
+    // Four absent values in a row, as most are in a wide structure's rows, stay as they are.
+    if (f % 4 == 0 && f + 4 <= layout.FieldCount() &&
+        static_cast<unsigned char>(status[f / 4]) == 0x55) {
+      f += 3;
+      continue;
+    }
     const unsigned pair = EntryLayout::Status(status.data(), f);
     const bool shares = pair == EntryLayout::kShared && (state & kRowModified) &&
                         IsLargeObject(content.fields[f].kind);

@@ -136,8 +136,13 @@ class XmlPacketReader {
     for (const auto& name : attributeNames_)
       openings_.emplace_back(name ? *name + "=\"" : std::string());
     absentStatus_.assign(Layout().StatusBytes(), '\0');
+    absentSharedStatus_.assign(Layout().StatusBytes(), '\0');
     for (std::size_t f = 0; f < content_.fields.size(); ++f) {
       EntryLayout::SetStatus(absentStatus_.data(), f, EntryLayout::kAbsent);
+      EntryLayout::SetStatus(absentSharedStatus_.data(), f,
+                             IsLargeObject(content_.fields[f].kind)
+                                 ? EntryLayout::kAbsent | EntryLayout::kShared
+                                 : EntryLayout::kAbsent);
     }
   }
 
@@ -494,17 +499,17 @@ class XmlPacketReader {
     }
     Charge(bound + sizeof(StoredVersion));
     char* entry = content_.arena.Allocate(bound);
-    std::memset(entry, 0, layout.StatusBytes());
-    char* at = entry + layout.StatusBytes();
+    // Every field starts absent (a modified row shares the large objects it leaves out with
+    // the version it replaced); only the given ones are visited, in field order, so that a
+    // short row of a wide structure costs its status bytes and not a step for every field.
     const bool modified = state & kRowModified;
-    for (std::size_t f = 0; f < fields.size(); ++f) {
-      const auto& slot = slots_[f];
-      if (!slot.present || !StoreValue(fields[f], layout.Layout(f), slot, at)) {
-        // A modified row leaves out a large object it shares with the version it replaced.
-        const bool shares = modified && IsLargeObject(fields[f].kind) && !slot.present;
-        EntryLayout::SetStatus(
-            entry, f, shares ? EntryLayout::kAbsent | EntryLayout::kShared : EntryLayout::kAbsent);
-      }
+    std::memcpy(entry, (modified ? absentSharedStatus_ : absentStatus_).data(),
+                layout.StatusBytes());
+    char* at = entry + layout.StatusBytes();
+    std::sort(touched_.begin(), touched_.end());
+    for (const auto f : touched_) {
+      const bool stored = StoreValue(fields[f], layout.Layout(f), slots_[f], at);
+      EntryLayout::SetStatus(entry, f, stored ? 0 : EntryLayout::kAbsent);
     }
     const auto size = static_cast<std::size_t>(at - entry);
     Refund(bound - size);
@@ -576,7 +581,8 @@ class XmlPacketReader {
   std::size_t budget_;
   std::size_t used_ = 0;
   std::optional<EntryLayout> layout_;
-  std::string absentStatus_;  // the status bytes of an entry whose every value is absent
+  std::string absentStatus_;        // the status bytes of an entry whose every value is absent
+  std::string absentSharedStatus_;  // the same in a modified row: large objects shared
   std::vector<byte_scan::Prefix> openings_;  // 'name="' of each field, none for a tag name
 };
 

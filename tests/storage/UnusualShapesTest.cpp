@@ -9,6 +9,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/MemoryShortage.h"
+#include "storage/BinaryPacket.h"
 #include "storage/PacketError.h"
 #include "storage/ValueText.h"
 #include "storage/XmlPacket.h"
@@ -172,26 +173,30 @@ TEST(UnusualShapes, ALongDeclarationIsReadAndStillSaysItsEncoding) {
 }
 
 // A structure that makes every short row take thousands of bytes is refused before the
-// memory is taken; a smaller one of the same kind loads whole. The memory is measured.
+// memory is taken; a smaller one of the same kind loads whole, in either form. The memory is
+// measured.
 TEST(UnusualShapes, AWideStructureLoadsOrFailsInBoundedMemory) {
   struct Case {
     std::size_t fields, rows;
+    bool binary;
     int outcome;
   };
   const Case cases[] = {
-      {20000, 200000, kMemoryShortage},
-      {2000, 2000, kLoaded},
+      {20000, 200000, false, kMemoryShortage},
+      {2000, 2000, false, kLoaded},
+      {2000, 2000, true, kLoaded},
   };
   for (const auto& c : cases) {
-    const auto document =
+    std::string document =
         shapes::Document(shapes::Fields(c.fields, 0), shapes::Repeated("<ROW/>", c.rows));
+    if (c.binary) document = std::string(WriteBinaryPacket(ReadXmlPacket(document))->View());
     const auto peak = InChild([&] {
-      const auto content = ReadXmlPacket(document);
+      const auto content = c.binary ? ReadBinaryPacket(document) : ReadXmlPacket(document);
       if (content.order.size() != c.rows) throw Failure("rows lost");
     });
-    EXPECT_EQ(peak.outcome, c.outcome) << c.fields;
+    EXPECT_EQ(peak.outcome, c.outcome) << c.fields << " binary " << c.binary;
     const std::size_t boundKb = (16 * document.size() >> 10) + (64 << 10);
-    EXPECT_LE(peak.growthKb, boundKb) << c.fields;
+    EXPECT_LE(peak.growthKb, boundKb) << c.fields << " binary " << c.binary;
   }
 }
 
