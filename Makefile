@@ -6,6 +6,7 @@ RELEASE := build/release
 TEST := build/test
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 600
+FUZZ_ONLY ?= all
 
 .PHONY: run test bench fuzz screenshot format
 
@@ -32,7 +33,7 @@ fuzz:
 	cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DTARNWICK_TESTS=OFF -DTARNWICK_FUZZ=ON
 	cmake --build $(FUZZ)
-	sh scripts/run-fuzzers.sh $(FUZZ) $(FUZZ_SECONDS)
+	sh scripts/run-fuzzers.sh $(FUZZ) $(FUZZ_SECONDS) $(FUZZ_ONLY)
 
 screenshot:
 	sh scripts/install-deps.sh screenshot
