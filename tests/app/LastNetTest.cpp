@@ -110,7 +110,8 @@ TEST_F(LastNet, ReportsWhatEscapesAReceiverOrAFilterWithoutABoundaryAndDispatchG
 // A handler's own boundary reports a failed allocation the same way, as a failure.
 TEST_F(LastNet, AHandlersBoundaryReportsAFailedAllocationAsAMemoryShortage) {
   failure_boundary::Guarded([] { throw std::bad_alloc(); });
-  EXPECT_EQ(reported, std::vector<Reported>{{Cp932("メモリが不足しています"), false}});
+  const std::vector<Reported> expected{{Cp932("メモリが不足しています"), false}};
+  EXPECT_EQ(reported, expected);
 }
 
 }  // namespace

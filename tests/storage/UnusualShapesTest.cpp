@@ -18,11 +18,15 @@
 #include "tests/support/UnusualShapes.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#define TARNWICK_ADDRESS_SANITIZER 1
+constexpr bool kAddressSanitizer = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define TARNWICK_ADDRESS_SANITIZER 1
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
 #endif
+#else
+constexpr bool kAddressSanitizer = false;
 #endif
 
 namespace {
@@ -200,9 +204,10 @@ TEST(UnusualShapes, AWideStructureLoadsOrFailsInBoundedMemory) {
   }
 }
 
-#if !defined(TARNWICK_ADDRESS_SANITIZER)
-// Where the system has no more memory to give, opening the store fails with a Failure.
+// Where the system has no more memory to give, opening the store fails with a Failure. The
+// limit is one of address space, which the address sanitizer's own reservations exceed.
 TEST(UnusualShapes, RunningOutOfMemoryOpeningIsAFailure) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves terabytes of addresses";
   TempFolder folder;
   const std::string path = folder.Path("long.xml");
   files::WriteWholeFile(
@@ -219,4 +224,3 @@ TEST(UnusualShapes, RunningOutOfMemoryOpeningIsAFailure) {
   });
   EXPECT_EQ(peak.outcome, kMemoryShortage);
 }
-#endif
