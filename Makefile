@@ -9,6 +9,7 @@ FUZZ_SECONDS ?= 600
 # Where `make run` installs the application: outside the checkout, so that no clean of the
 # build tree can take a user's catch logs and photographs with it.
 PREFIX ?= $(HOME)/.local
+FUZZ_ONLY ?= all
 
 .PHONY: run test bench fuzz screenshot format
 
@@ -37,7 +38,7 @@ fuzz:
 	cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DTARNWICK_TESTS=OFF -DTARNWICK_FUZZ=ON
 	cmake --build $(FUZZ)
-	sh scripts/run-fuzzers.sh $(FUZZ) $(FUZZ_SECONDS)
+	sh scripts/run-fuzzers.sh $(FUZZ) $(FUZZ_SECONDS) $(FUZZ_ONLY)
 
 screenshot:
 	sh scripts/install-deps.sh screenshot

@@ -6,6 +6,7 @@
 
 #include "bench/ChildRun.h"
 #include "bench/ClosedStore.h"
+#include "platform/Failure.h"
 #include "platform/FileSystem.h"
 
 namespace bench {
@@ -19,7 +20,11 @@ int PrintOpenPeakGrowth(const std::string& path) {
   // The code page converter is loaded once per process, not per store: load it beforehand.
   if (!files::FileExists(path)) throw std::runtime_error("no file " + path);
   const std::size_t before = StatusBytes("VmRSS:");
-  store->Open();
+  try {
+    store->Open();
+  } catch (const Failure&) {
+    // A file refused: what the refusal took is measured all the same.
+  }
   const std::size_t peak = StatusBytes("VmHWM:");
   std::printf("%zu\n", peak - before);
   return 0;

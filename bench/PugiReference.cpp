@@ -30,18 +30,33 @@ class StringWriter : public pugi::xml_writer {
 
 }  // namespace
 
-PugiCatchLog::PugiCatchLog(const std::string& path) {
-  const files::posix::UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+PugiCatchLog::PugiCatchLog(const std::string& path) : path_(path) {
+  Load();
+}
+
+void PugiCatchLog::Reset() {
+  document_.reset();
+}
+
+void PugiCatchLog::Reload() {
+  Load();
+}
+
+void PugiCatchLog::Load() {
+  const files::posix::UniqueFd file(open(path_.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat status;
-  if (!file.IsOpen() || fstat(file.Get(), &status) != 0) throw ReadError(path);
+  if (!file.IsOpen() || fstat(file.Get(), &status) != 0) throw ReadError(path_);
   const auto size = static_cast<std::size_t>(status.st_size);
-  buffer_ = std::make_unique_for_overwrite<char[]>(size);
+  if (size > capacity_) {
+    buffer_ = std::make_unique_for_overwrite<char[]>(size);
+    capacity_ = size;
+  }
   for (std::size_t used = 0; used < size;) {
     const ssize_t count = read(file.Get(), buffer_.get() + used, size - used);
-    if (count == 0) throw ReadError(path);
+    if (count == 0) throw ReadError(path_);
     if (count < 0) {
       if (errno == EINTR) continue;
-      throw ReadError(path);
+      throw ReadError(path_);
     }
     used += static_cast<std::size_t>(count);
   }

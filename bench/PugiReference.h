@@ -13,6 +13,11 @@ class PugiCatchLog {
  public:
   // Reads the whole file into a buffer and parses it there (minimal parse with escapes).
   explicit PugiCatchLog(const std::string& path);
+  // Reads the file again into the same buffer and parses it into the same document, whose
+  // memory the allocator gives back as it was: pugixml warm, as the record store reuses its
+  // own. Reset() lets the previous tree go beforehand, so that its destruction is not timed.
+  void Reset();
+  void Reload();
   PugiCatchLog(const PugiCatchLog&) = delete;
   PugiCatchLog& operator=(const PugiCatchLog&) = delete;
 
@@ -27,6 +32,10 @@ class PugiCatchLog {
   void Save(std::string& out) const;
 
  private:
+  void Load();
+
+  std::string path_;
+  std::size_t capacity_ = 0;
   std::unique_ptr<char[]> buffer_;  // the tree's strings live in it
   pugi::xml_document document_;
 };

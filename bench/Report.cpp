@@ -40,13 +40,17 @@ void PrintLogs(const std::vector<LogFigures>& logs) {
 void PrintOpen(const std::vector<LogFigures>& logs) {
   std::printf(
       "\nOpen: read the file and build the store, against pugixml reading the file,\n"
-      "parsing it in place and reading every ROW attribute; memcpy of the bytes as limit\n");
-  std::printf("%12s %7s %11s %11s %7s %11s %10s\n", "rows", "rounds", "Open ms", "pugixml ms",
-              "ratio", "memcpy ms", "Open MB/s");
+      "parsing it in place and reading every ROW attribute. Warm: both in one process,\n"
+      "each reusing its memory, the previous content let go outside the timing. Cold: one\n"
+      "open per fresh process, for both, in processor time (user and system), which a\n"
+      "busy machine's waits do not change. memcpy of the bytes as a limit\n");
+  std::printf("%12s %7s %10s %10s %6s %10s %10s %6s %10s %9s\n", "rows", "rounds", "warm ms",
+              "pugixml", "ratio", "cold cpu", "pugixml", "ratio", "memcpy ms", "MB/s");
   for (const auto& log : logs) {
-    std::printf("%12s %7d %11.3f %11.3f %7.3f %11.3f %10.0f\n",
+    std::printf("%12s %7d %10.3f %10.3f %6.3f %10.3f %10.3f %6.3f %10.3f %9.0f\n",
                 Grouped(static_cast<unsigned>(log.rows)).c_str(), log.rounds, Ms(log.open.ours),
-                Ms(log.open.reference), log.open.ratio, Ms(log.memcpy),
+                Ms(log.open.reference), log.open.ratio, Ms(log.coldOpen.ours),
+                Ms(log.coldOpen.reference), log.coldOpen.ratio, Ms(log.memcpy),
                 static_cast<double>(log.fileBytes) / kMillion / log.open.ours);
   }
 }
@@ -106,7 +110,10 @@ void PrintTargets(const std::vector<LogFigures>& logs) {
   const LogFigures& medium = WithRows(logs, 100000);
   const LogFigures& large = WithRows(logs, 1000000);
   for (const LogFigures* log : {&medium, &large}) {
-    targets.Add("Open, " + RowsText(*log) + ": at most 0.75 x pugixml", log->open.ratio, "x", 0.75);
+    targets.Add("Open warm, " + RowsText(*log) + ": at most 0.75 x pugixml", log->open.ratio, "x",
+                0.75);
+    targets.Add("Open cold, " + RowsText(*log) + ": at most 0.75 x pugixml", log->coldOpen.ratio,
+                "x", 0.75);
   }
   targets.Add("Open, " + RowsText(small) + ": at most 0.5 ms", Ms(small.open.ours), "ms", 0.5);
   targets.Add("Open, " + RowsText(large) + ": within 11 x the Open of " + RowsText(medium),

@@ -1,5 +1,6 @@
 // The storage benchmark: catch logs of three sizes, each opened, encoded and saved by the
-// record store beside pugixml doing the same work. Not a test: it prints figures and targets.
+// record store beside pugixml doing the same work, then data files of unusual shapes read
+// beside the ordinary catch log. Not a test: it prints figures and targets.
 
 #include <cstdio>
 #include <exception>
@@ -8,9 +9,11 @@
 #include <vector>
 
 #include "bench/CatchLogGenerator.h"
+#include "bench/ColdOpen.h"
 #include "bench/PeakMemory.h"
 #include "bench/Report.h"
 #include "bench/ScratchFolder.h"
+#include "bench/ShapeMeasures.h"
 #include "bench/StoreMeasures.h"
 #include "bench/Timing.h"
 #include "platform/Failure.h"
@@ -23,6 +26,8 @@ struct LogSize {
 };
 
 constexpr LogSize kSizes[] = {{1000, 200}, {100000, 15}, {1000000, 9}};
+// The catch log the unusual shapes are read beside.
+constexpr int kShapesBeside = 100000;
 
 int RunBenchmark() {
   const bench::ScratchFolder folder;
@@ -34,7 +39,11 @@ int RunBenchmark() {
     logs.push_back(bench::MeasureCatchLog(path, size.rows, size.rounds));
     logs.back().madeIn = madeIn;
   }
+  const auto shapes = bench::MeasureShapes(
+      folder.Path("catch" + std::to_string(kShapesBeside) + ".xml"), folder.Path());
   bench::PrintReport(logs);
+  bench::PrintShapes(shapes);
+  bench::PrintShapeTargets(shapes);
   return 0;
 }
 
@@ -44,6 +53,10 @@ int main(int argc, char** argv) {
   try {
     if (argc == 3 && argv[1] == bench::kOpenPeakArgument) {
       return bench::PrintOpenPeakGrowth(argv[2]);
+    }
+    if (argc == 3 &&
+        (argv[1] == bench::kColdOpenOursArgument || argv[1] == bench::kColdOpenPugixmlArgument)) {
+      return bench::PrintColdOpen(argv[1], argv[2]);
     }
     return RunBenchmark();
   } catch (const Failure& failure) {

@@ -1,11 +1,13 @@
 #include "bench/StoreMeasures.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
 #include "bench/ClosedStore.h"
+#include "bench/ColdOpen.h"
 #include "bench/PeakMemory.h"
 #include "bench/PugiReference.h"
 #include "platform/FileSystem.h"
@@ -15,10 +17,15 @@
 namespace bench {
 namespace {
 
+// A fresh process per open: a few rounds are enough, and many would take long.
+constexpr int kColdRounds = 15;
+
 void Check(bool condition, const std::string& what) {
   if (!condition) throw std::runtime_error("benchmark check failed: " + what);
 }
 
+// Warm: each side reuses its memory from round to round, and lets the previous content go
+// outside the timing (the store at Close, pugixml's document at Reset).
 PairedTimes MeasureOpen(const std::string& path, int rows, int rounds) {
   ClosedStore store(path);
   const auto ours = [&] {
@@ -27,18 +34,26 @@ PairedTimes MeasureOpen(const std::string& path, int rows, int rounds) {
     store->Close();  // nothing was posted, so this writes nothing
     return seconds;
   };
+  PugiCatchLog log(path);
   const auto reference = [&] {
-    std::optional<PugiCatchLog> log;
+    log.Reset();
     PugiCatchLog::RowWalk walk;
     const double seconds = TimeOf([&] {
-      log.emplace(path);
-      walk = log->WalkRows();
+      log.Reload();
+      walk = log.WalkRows();
     });
     Check(walk.rows == static_cast<std::size_t>(rows), "pugixml read every row");
     KeepAlive(&walk);
     return seconds;
   };
   return RunPaired(rounds, ours, reference);
+}
+
+// Cold: one open per fresh process, for both.
+PairedTimes MeasureColdOpen(const std::string& path, int rounds) {
+  return RunPaired(
+      std::min(rounds, kColdRounds), [&] { return ColdOpenSeconds(kColdOpenOursArgument, path); },
+      [&] { return ColdOpenSeconds(kColdOpenPugixmlArgument, path); });
 }
 
 double MeasureMemcpy(const std::string& bytes, int rounds) {
@@ -94,6 +109,7 @@ LogFigures MeasureCatchLog(const std::string& path, int rows, int rounds) {
   const std::string bytes(files::ReadWholeFile(path).View());
   LogFigures figures{.rows = rows, .rounds = rounds, .fileBytes = bytes.size()};
   figures.open = MeasureOpen(path, rows, rounds);
+  figures.coldOpen = MeasureColdOpen(path, rounds);
   figures.memcpy = MeasureMemcpy(bytes, rounds);
   figures.encode = MeasureEncode(path, bytes, rounds);
   figures.close = MeasureClose(path, bytes, rounds);

@@ -12,11 +12,12 @@ struct LogFigures {
   int rows = 0;
   int rounds = 0;
   std::size_t fileBytes = 0;
-  double madeIn = 0;           // generating the log through the store, its save included
-  PairedTimes open;            // Open against pugixml's read, parse and walk
-  double memcpy = 0;           // copying the file's bytes, already in memory
-  PairedTimes encode;          // WriteXmlPacket against pugixml's save to memory
-  double close = 0;            // Close after one posted change: encode, temp file, fsync, rename
+  double madeIn = 0;     // generating the log through the store, its save included
+  PairedTimes open;      // Open against pugixml's read, parse and walk, both warm in one process
+  PairedTimes coldOpen;  // the same, each open in a fresh process
+  double memcpy = 0;     // copying the file's bytes, already in memory
+  PairedTimes encode;    // WriteXmlPacket against pugixml's save to memory
+  double close = 0;      // Close after one posted change: encode, temp file, fsync, rename
   std::size_t peakGrowth = 0;  // resident memory an Open adds at its peak
 };
 

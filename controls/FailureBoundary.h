@@ -3,11 +3,13 @@
 #include <functional>
 
 #include "platform/Failure.h"
+#include "platform/MemoryShortage.h"
 
 // Where a failure that escapes one of our event handlers goes. Debian's Qt is built without
 // unwinding tables, so a failure must never travel through Qt's frames: every handler of
 // ours runs its work through Guarded, which hands the failure to the shell's reporting and
-// ends that handler there. The shell sets the reporter at start-up.
+// ends that handler there; a failed allocation is reported as the memory shortage it is. The
+// shell sets the reporter at start-up.
 namespace failure_boundary {
 
 void SetReporter(std::function<void(const Failure&)> reporter);
@@ -21,6 +23,8 @@ void Guarded(Work&& work) {
     work();
   } catch (const Failure& failure) {
     Report(failure);
+  } catch (const std::bad_alloc&) {
+    Report(MemoryShortage());
   }
 }
 

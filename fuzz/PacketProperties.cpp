@@ -6,9 +6,12 @@
 #include "platform/Failure.h"
 #include "storage/BinaryPacket.h"
 #include "storage/RecordStore.h"
+#include "storage/ValueText.h"
 #include "storage/XmlPacket.h"
 
 namespace {
+
+constexpr std::size_t kGridColumns = 16;
 
 void Require(bool property) {
   if (!property) std::abort();
@@ -38,9 +41,13 @@ void CheckPacket(std::string_view packet) {
   try {
     RecordStore store("cdsFish", std::string(packet));
     entries = store.EntryCount();
+    // The grid's way to a value walks the entry up to it: the first columns and the last of
+    // every row, as a window shows them; every value is read below, in one walk per entry.
+    const std::size_t fields = store.Fields().size();
     for (int row = 0; row < store.RowCount(); ++row) {
-      for (std::size_t f = 0; f < store.Fields().size(); ++f)
-        store.RowFieldText(row, f);
+      for (std::size_t f = 0; f < fields; ++f) {
+        if (f < kGridColumns || f + 1 == fields) store.RowFieldText(row, f);
+      }
     }
     // Closed without a file name, the store keeps its content as a binary packet of its own.
     store.Close();
@@ -50,6 +57,13 @@ void CheckPacket(std::string_view packet) {
     return;
   }
   const TableContent content = Read(packet);
+  const EntryLayout layout(content.fields);
+  for (const auto v : content.order) {
+    layout.ForEach(content.versions[v].entry,
+                   [&](std::size_t f, unsigned status, std::string_view value) {
+                     if (!(status & EntryLayout::kAbsent)) FieldText(content.fields[f], value);
+                   });
+  }
   RequireStableRoundTrip(content, WriteXmlPacket, ReadXmlPacket);
   RequireStableRoundTrip(content, WriteBinaryPacket, ReadBinaryPacket);
 }

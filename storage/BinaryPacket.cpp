@@ -1,5 +1,6 @@
 #include "storage/BinaryPacket.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/Failure.h"
@@ -273,6 +274,12 @@ void ReadRow(ByteReader& reader, const EntryLayout& layout, TableContent& conten
   const std::string_view status = reader.Bytes(layout.StatusBytes());
   std::string entry(status);
   for (std::size_t f = 0; f < layout.FieldCount(); ++f) {
+    // Four absent values in a row, as most are in a wide structure's rows, stay as they are.
+    if (f % 4 == 0 && f + 4 <= layout.FieldCount() &&
+        static_cast<unsigned char>(status[f / 4]) == 0x55) {
+      f += 3;
+      continue;
+    }
     const unsigned pair = EntryLayout::Status(status.data(), f);
     const bool shares = pair == EntryLayout::kShared && (state & kRowModified) &&
                         IsLargeObject(content.fields[f].kind);
@@ -384,6 +391,8 @@ TableContent ReadBinaryPacket(std::string_view packet) {
   // As in the XML data file, a structure has at least one field.
   if (columns == 0) Fail(kBinaryDescriptor);
   TableContent content;
+  // A descriptor takes at least nine bytes: a count the packet cannot hold reserves no more.
+  content.fields.reserve(std::min<std::uint64_t>(columns, reader.Rest().size() / 9));
   for (std::uint64_t c = 0; c < columns; ++c)
     content.fields.push_back(ReadDescriptor(reader));
   const auto parameterCount = reader.Number(2);

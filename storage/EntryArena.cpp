@@ -31,5 +31,9 @@ void EntryArena::Shrink(char* latest, std::size_t allocated, std::size_t used) {
   if (latest + allocated == next_) {
     next_ -= allocated - used;
     left_ += allocated - used;
+    return;
   }
+  // A block of its own that is given up whole goes at once: a reader that sets room aside for
+  // a row and then reads it another way must not leave a block behind for every such row.
+  if (used == 0 && !blocks_.empty() && blocks_.back().get() == latest) blocks_.pop_back();
 }

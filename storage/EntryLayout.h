@@ -46,6 +46,10 @@ class EntryLayout {
   // Calls visit(field, status, value) for every field in order; value is empty when absent.
   template <typename Visit>
   void ForEach(const char* entry, Visit&& visit) const;
+  // The same for the present fields only: four absent ones are passed at once where their
+  // status byte says so, as most are in a short row of a wide structure.
+  template <typename Visit>
+  void ForEachPresent(const char* entry, Visit&& visit) const;
 
   // Bytes an entry takes, when its encoding is valid within `available` bytes.
   std::optional<std::size_t> CheckedSize(const char* entry, std::size_t available) const;
@@ -80,6 +84,29 @@ void EntryLayout::ForEach(const char* entry, Visit&& visit) const {
       visit(f, status, std::string_view());
       continue;
     }
+    const auto& layout = layouts_[f];
+    if (layout.varying) {
+      const auto length = ReadLittleEndian(at, layout.size);
+      visit(f, status, std::string_view(at + layout.size, length));
+      at += layout.size + length;
+    } else {
+      visit(f, status, std::string_view(at, layout.size));
+      at += layout.size;
+    }
+  }
+}
+
+template <typename Visit>
+void EntryLayout::ForEachPresent(const char* entry, Visit&& visit) const {
+  const char* at = entry + StatusBytes();
+  const std::size_t count = layouts_.size();
+  for (std::size_t f = 0; f < count; ++f) {
+    if (f % 4 == 0 && f + 4 <= count && (static_cast<unsigned char>(entry[f / 4]) & 0x55) == 0x55) {
+      f += 3;
+      continue;
+    }
+    const unsigned status = Status(entry, f);
+    if (status & kAbsent) continue;
     const auto& layout = layouts_[f];
     if (layout.varying) {
       const auto length = ReadLittleEndian(at, layout.size);

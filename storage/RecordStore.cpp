@@ -6,6 +6,7 @@
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
 #include "platform/FileSystem.h"
+#include "platform/MemoryShortage.h"
 #include "platform/MessageText.h"
 #include "storage/BinaryPacket.h"
 #include "storage/ValueText.h"
@@ -75,12 +76,12 @@ void RecordStore::Notify() const {
 void RecordStore::Open() {
   if (state_ != StoreState::Closed) return;
   if (!fileName_.empty() && files::FileExists(fileName_)) {
-    ByteBuffer bytes = files::ReadWholeFile(fileName_);
+    ByteBuffer bytes = ReportingMemoryShortage([&] { return files::ReadWholeFile(fileName_); });
     if (!bytes.Empty()) fallback_ = std::move(bytes);
   }
   if (!fallback_) FailNamed(Cp932("データプロバイダ/パケットがありません"));
   if (journal_) journal_->Opened(fileName_, fallback_->View());
-  content_ = ReadPacket(fallback_->View());
+  content_ = ReportingMemoryShortage([&] { return ReadPacket(fallback_->View()); });
   layout_.emplace(content_.fields);
   state_ = StoreState::Browsing;
   current_ = content_.order.empty() ? -1 : 0;
@@ -110,7 +111,8 @@ void RecordStore::Close() {
 }
 
 void RecordStore::Save(const TableContent& content) {
-  auto packet = SavesAsXml(fileName_) ? WriteXmlPacket(content) : WriteBinaryPacket(content);
+  auto packet = ReportingMemoryShortage(
+      [&] { return SavesAsXml(fileName_) ? WriteXmlPacket(content) : WriteBinaryPacket(content); });
   if (!packet) throw Failure(FormatText(Cp932("ファイル %s を作成できません"), {fileName_}));
   try {
     files::WriteWholeFile(fileName_, packet->View());

@@ -20,29 +20,53 @@ bool HasUnresolvedShare(const EntryLayout& layout, const char* entry) {
   return false;
 }
 
+// The bytes of the value of field `f` standing at `at`: its length first when it varies.
+std::size_t StoredSize(const EntryLayout& layout, std::size_t f, const char* at) {
+  const auto& value = layout.Layout(f);
+  return value.varying ? value.size + ReadLittleEndian(at, value.size) : value.size;
+}
+
 // Takes the large objects a modified version shares with the version it replaced from there.
+// Both entries are walked once, side by side, so that a wide structure costs its bytes and
+// not an allocation for each of its fields.
 void ResolveShares(TableContent& content, const EntryLayout& layout,
                    const std::vector<std::uint32_t>& replacedOf, std::uint32_t version) {
   auto& stored = content.versions[version];
   const std::uint32_t source = version < replacedOf.size() ? replacedOf[version] : kNoVersion;
-  EntryValues values = layout.Decode(stored.entry);
-  std::vector<bool> shared(layout.FieldCount());
+  const char* const from = source == kNoVersion ? nullptr : content.versions[source].entry;
+  const std::size_t bound = stored.size + (from ? content.versions[source].size : 0);
+  const std::size_t statusBytes = layout.StatusBytes();
+  char* const bytes = content.arena.Allocate(bound);
+  std::memcpy(bytes, stored.entry, statusBytes);
+  char* out = bytes + statusBytes;
+  const char* own = stored.entry + statusBytes;
+  const char* theirs = from ? from + statusBytes : nullptr;
   for (std::size_t f = 0; f < layout.FieldCount(); ++f) {
-    const unsigned status = EntryLayout::Status(stored.entry, f);
-    shared[f] = (status & EntryLayout::kShared) != 0;
-    if (status != kUnresolvedShare) continue;
-    if (source == kNoVersion) {
-      shared[f] = false;
-      continue;
+    const char* theirValue = nullptr;
+    std::size_t theirSize = 0;
+    if (from && !(EntryLayout::Status(from, f) & EntryLayout::kAbsent)) {
+      theirValue = theirs;
+      theirSize = StoredSize(layout, f, theirs);
+      theirs += theirSize;
     }
-    if (auto value = layout.Value(content.versions[source].entry, f)) values[f].emplace(*value);
-    shared[f] = values[f].has_value();
+    const unsigned status = EntryLayout::Status(stored.entry, f);
+    if (status == kUnresolvedShare) {
+      if (theirValue) {
+        std::memcpy(out, theirValue, theirSize);
+        out += theirSize;
+      }
+      EntryLayout::SetStatus(bytes, f, theirValue ? EntryLayout::kShared : EntryLayout::kAbsent);
+    } else if (!(status & EntryLayout::kAbsent)) {
+      const std::size_t size = StoredSize(layout, f, own);
+      std::memcpy(out, own, size);
+      out += size;
+      own += size;
+    }
   }
-  const std::string entry = layout.Encode(values, shared);
-  char* bytes = content.arena.Allocate(entry.size());
-  std::memcpy(bytes, entry.data(), entry.size());
+  const auto size = static_cast<std::size_t>(out - bytes);
+  content.arena.Shrink(bytes, bound, size);
   stored.entry = bytes;
-  stored.size = static_cast<std::uint32_t>(entry.size());
+  stored.size = static_cast<std::uint32_t>(size);
 }
 
 }  // namespace
@@ -61,7 +85,9 @@ bool TableContent::RestoreOrder() {
         order.push_back(v);
         continue;
       }
-      if (version.state & kRowModified) ResolveShares(*this, layout, {}, v);
+      if ((version.state & kRowModified) && HasUnresolvedShare(layout, version.entry)) {
+        ResolveShares(*this, layout, {}, v);
+      }
       version.state = (version.state & (kRowReplaced | kRowDeleted)) ? kRowDiscarded : 0;
       if (version.state == 0) order.push_back(v);
     }

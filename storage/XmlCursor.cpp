@@ -36,12 +36,19 @@ void XmlCursor::ReadDeclaration() {
   const auto close = rest.find("?>");
   if (close == std::string_view::npos) FailRead(kXmlOpenAtEnd);
   const std::string_view declaration = rest.substr(2, close - 2);
-  for (std::size_t at = 0; (at = declaration.find('=', at)) != std::string_view::npos; ++at) {
-    std::size_t nameEnd = at;
-    std::size_t nameStart = nameEnd;
-    while (nameStart > 0 && !IsBlank(static_cast<unsigned char>(declaration[nameStart - 1])))
-      --nameStart;
-    if (!cp932::SameText(declaration.substr(nameStart, nameEnd - nameStart), "encoding")) continue;
+  // One pass: the name before each '=' is the run of non-blank bytes it ends, tracked as the
+  // scan goes rather than looked for backwards, so that a run of '=' costs no more than its
+  // length. A value's closing quote is looked for only after the name "encoding", and never
+  // past the next one's opening: those searches do not overlap.
+  std::size_t nameStart = 0;
+  for (std::size_t at = 0; at < declaration.size(); ++at) {
+    const auto b = static_cast<unsigned char>(declaration[at]);
+    if (IsBlank(b)) {
+      nameStart = at + 1;
+      continue;
+    }
+    if (b != '=' || at - nameStart != 8) continue;
+    if (!cp932::SameText(declaration.substr(nameStart, 8), "encoding")) continue;
     if (at + 1 >= declaration.size() || declaration[at + 1] != '"') continue;
     const auto valueEnd = declaration.find('"', at + 2);
     if (valueEnd == std::string_view::npos) continue;

@@ -7,6 +7,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
+#include "platform/MemoryShortage.h"
 #include "storage/ByteScan.h"
 #include "storage/KnownParameters.h"
 #include "storage/PacketError.h"
@@ -17,6 +18,17 @@
 namespace {
 
 constexpr std::size_t kMaxNameLength = 31;
+
+// What a reading makes (fields, parameters, entries and their index) may take this many times
+// the document's size, and a few megabytes more for the smallest files. Every entry holds a
+// status byte for each four fields, so a short row of a very wide structure takes far more
+// than its text: a document that would go past this is refused before the memory is taken,
+// whatever its shape.
+constexpr std::size_t kMadeBytesPerDocumentByte = 12;
+constexpr std::size_t kMadeBytesAtLeast = 4 << 20;
+// What a field costs besides its texts: itself (twice, as its vector grows), its slot, its
+// opening and its entry in the lookup by attribute name.
+constexpr std::size_t kFieldCost = 2 * sizeof(Field) + 256;
 
 // Reads an integer the way the file writes numbers; nullopt when the text starts with none.
 std::optional<long long> Decimal(std::string_view text) {
@@ -34,7 +46,9 @@ class XmlPacketReader {
   };
 
  public:
-  explicit XmlPacketReader(std::string_view document) : cursor_(document) {}
+  explicit XmlPacketReader(std::string_view document)
+      : cursor_(document),
+        budget_(kMadeBytesAtLeast + kMadeBytesPerDocumentByte * document.size()) {}
 
   TableContent Read() {
     cursor_.Start();
@@ -72,7 +86,7 @@ class XmlPacketReader {
       if (tag.end) {
         cursor_.Close(tag);
       } else if (parameters && cursor_.Depth() == depth && tag.name == "PARAM") {
-        parameters->push_back(ParamElement(tag));
+        parameters->push_back(Charged(ParamElement(tag)));
         cursor_.Open(tag);
       } else {
         cursor_.Open(tag);
@@ -122,8 +136,13 @@ class XmlPacketReader {
     for (const auto& name : attributeNames_)
       openings_.emplace_back(name ? *name + "=\"" : std::string());
     absentStatus_.assign(Layout().StatusBytes(), '\0');
+    absentSharedStatus_.assign(Layout().StatusBytes(), '\0');
     for (std::size_t f = 0; f < content_.fields.size(); ++f) {
       EntryLayout::SetStatus(absentStatus_.data(), f, EntryLayout::kAbsent);
+      EntryLayout::SetStatus(absentSharedStatus_.data(), f,
+                             IsLargeObject(content_.fields[f].kind)
+                                 ? EntryLayout::kAbsent | EntryLayout::kShared
+                                 : EntryLayout::kAbsent);
     }
   }
 
@@ -153,7 +172,7 @@ class XmlPacketReader {
       } else if (name == "linkfield") {
         flag(kLinkField);
       } else {
-        parameters.push_back(AttributeParameter(name, std::move(value)));
+        parameters.push_back(Charged(AttributeParameter(name, std::move(value))));
       }
     });
     cursor_.Open(tag);
@@ -172,6 +191,7 @@ class XmlPacketReader {
       FailRead(kXmlFieldName);
     }
     ResolveKind(field);
+    Charge(kFieldCost);
     attributeNames_.push_back(std::move(attrName));
     content_.fields.push_back(std::move(field));
   }
@@ -212,7 +232,7 @@ class XmlPacketReader {
 
   void ReadDatasetParameters(const Tag& tag) {
     XmlCursor::ForEachAttribute(tag, [&](std::string_view name, std::string_view raw) {
-      content_.parameters.push_back(AttributeParameter(name, cursor_.Decoded(raw)));
+      content_.parameters.push_back(Charged(AttributeParameter(name, cursor_.Decoded(raw))));
     });
     cursor_.Open(tag);
     if (!tag.empty) ReadChildren(&content_.parameters);
@@ -296,76 +316,112 @@ class XmlPacketReader {
     const char* const end_ = cursor_.End();
     if (end_ - p < 5 || std::memcmp(p, "<ROW ", 5) != 0) return false;
     p += 5;
+    // No value of this way holds a '>', so the row ends at the first. Each attribute takes at
+    // least three bytes besides its value's, and gives at most four besides the value's
+    // bytes, which decoding never lengthens: twice the attributes' bytes hold the entry.
+    const auto* close =
+        static_cast<const char*>(std::memchr(p, '>', static_cast<std::size_t>(end_ - p)));
+    if (!close) return false;
     const auto& fields = content_.fields;
     const EntryLayout& layout = Layout();
     const std::size_t statusBytes = layout.StatusBytes();
-    char* const entry = content_.arena.Allocate(statusBytes + kPlainRowLimit);
-    char* const limit = entry + statusBytes + kPlainRowLimit;
+    const std::size_t room = statusBytes + 2 * static_cast<std::size_t>(close - p);
+    Charge(statusBytes + sizeof(StoredVersion));
+    char* const entry = content_.arena.Allocate(room);
+    char* const limit = entry + room;
     const auto abandon = [&] {
-      content_.arena.Shrink(entry, statusBytes + kPlainRowLimit, 0);
+      content_.arena.Shrink(entry, room, 0);
+      Refund(statusBytes + sizeof(StoredVersion));
       return false;
     };
     std::memcpy(entry, absentStatus_.data(), statusBytes);
     char* at = entry + statusBytes;
     std::size_t next = 0;
     for (;;) {
-      while (p < end_ && static_cast<unsigned char>(*p) <= 32)
+      while (p < close && static_cast<unsigned char>(*p) <= 32)
         ++p;
-      if (end_ - p < 2) return abandon();
-      if (p[0] == '/' && p[1] == '>') {
+      if (close - p < 1) return abandon();
+      if (p[0] == '/' && p + 1 == close) {
         p += 2;
         break;
       }
-      // Mostly the attribute is the next field's: its ' name="' is compared without a scan.
-      std::size_t f = next;
-      while (f < fields.size() && !openings_[f].Matches(p, end_))
-        ++f;
-      if (f == fields.size()) return abandon();  // out of order, unknown, repeated or RowState
-      p += openings_[f].Size();
-      const auto& l = layout.Layout(f);
-      switch (fields[f].kind) {
+      // Mostly the attribute is the next field's: its 'name="' is compared without a scan.
+      const auto f = NextPlainField(p, close, next);
+      if (!f) return abandon();  // out of order, unknown, repeated or RowState
+      p += openings_[*f].Size();
+      const auto& l = layout.Layout(*f);
+      switch (fields[*f].kind) {
         case FieldKind::Date: {
           const char* value = p;
-          while (p < end_ && *p != '"' && *p != '>')
-            ++p;
-          if (p == end_ || *p == '>') return abandon();
+          p = byte_scan::Find(p, close, '"');
+          if (p == close) return abandon();
           const auto day =
               DayNumberFromXmlDate(std::string_view(value, static_cast<std::size_t>(p - value)));
           ++p;
           if (!day) break;
+          if (limit - at < 4) return abandon();
           WriteLittleEndian(at, static_cast<std::uint32_t>(*day), 4);
           at += 4;
-          EntryLayout::SetStatus(entry, f, 0);
+          EntryLayout::SetStatus(entry, *f, 0);
           break;
         }
         case FieldKind::String:
         case FieldKind::Memo: {
+          if (static_cast<std::size_t>(limit - at) < l.size) return abandon();
           char* const text = at + l.size;
           char* out = text;
           if (!CopyValue(p, out, limit)) return abandon();
           std::size_t length = static_cast<std::size_t>(out - text);
-          if (fields[f].kind == FieldKind::Memo && length == 0) break;  // an empty memo is absent
-          if (length > static_cast<std::size_t>(fields[f].width) &&
-              fields[f].kind == FieldKind::String) {
+          if (fields[*f].kind == FieldKind::Memo && length == 0) break;  // an empty memo is absent
+          if (length > static_cast<std::size_t>(fields[*f].width) &&
+              fields[*f].kind == FieldKind::String) {
             length = cp932::CutToWidth(std::string_view(text, length),
-                                       static_cast<std::size_t>(fields[f].width))
+                                       static_cast<std::size_t>(fields[*f].width))
                          .size();
           }
           WriteLittleEndian(at, length, l.size);
           at = text + length;
-          EntryLayout::SetStatus(entry, f, 0);
+          EntryLayout::SetStatus(entry, *f, 0);
           break;
         }
         default:
           return abandon();
       }
-      next = f + 1;
+      next = *f + 1;
     }
     const auto size = static_cast<std::size_t>(at - entry);
-    content_.arena.Shrink(entry, statusBytes + kPlainRowLimit, size);
+    Charge(size - statusBytes);
+    content_.arena.Shrink(entry, room, size);
     content_.versions.push_back({entry, static_cast<std::uint32_t>(size), 0});
     cursor_.MoveTo(p);
     return true;
+  }
+
+  // The field whose 'name="' stands at p, when it comes at `next` or after: the expected one
+  // is compared in place, any other is looked up by its name, so that a row costs the same
+  // however many fields it passes over.
+  std::optional<std::size_t> NextPlainField(const char* p, const char* close, std::size_t next) {
+    if (next < openings_.size() && openings_[next].Matches(p, close)) return next;
+    const char* equals = p;
+    while (equals < close && *equals != '=' && equals - p <= static_cast<long>(kMaxNameLength))
+      ++equals;
+    if (equals == close || *equals != '=') return std::nullopt;
+    const auto it =
+        fieldOfAttribute_.find(std::string_view(p, static_cast<std::size_t>(equals - p)));
+    if (it == fieldOfAttribute_.end() || it->second < next) return std::nullopt;
+    if (!openings_[it->second].Matches(p, close)) return std::nullopt;
+    return it->second;
+  }
+
+  // Counts bytes about to be taken against what the document allows; fails before they are.
+  void Charge(std::size_t bytes) {
+    used_ += bytes;
+    if (used_ > budget_) throw MemoryShortage();
+  }
+  void Refund(std::size_t bytes) { used_ -= bytes; }
+  Parameter Charged(Parameter parameter) {
+    Charge(2 * sizeof(Parameter) + parameter.name.size() + parameter.value.size());
+    return parameter;
   }
 
   // Decodes a value up to its closing quote into `out`, sixteen bytes at a time where no
@@ -387,7 +443,7 @@ class XmlPacketReader {
         out += plain;
         p += plain;
       }
-      if (p == end_ || out == limit || *p == '>') return false;
+      if (p == end_ || out >= limit || *p == '>') return false;
       if (*p == '"') {
         ++p;
         return true;
@@ -441,20 +497,22 @@ class XmlPacketReader {
         bound += l.size + (l.varying && slot.other ? slot.other->size() : 0);
       }
     }
+    Charge(bound + sizeof(StoredVersion));
     char* entry = content_.arena.Allocate(bound);
-    std::memset(entry, 0, layout.StatusBytes());
-    char* at = entry + layout.StatusBytes();
+    // Every field starts absent (a modified row shares the large objects it leaves out with
+    // the version it replaced); only the given ones are visited, in field order, so that a
+    // short row of a wide structure costs its status bytes and not a step for every field.
     const bool modified = state & kRowModified;
-    for (std::size_t f = 0; f < fields.size(); ++f) {
-      const auto& slot = slots_[f];
-      if (!slot.present || !StoreValue(fields[f], layout.Layout(f), slot, at)) {
-        // A modified row leaves out a large object it shares with the version it replaced.
-        const bool shares = modified && IsLargeObject(fields[f].kind) && !slot.present;
-        EntryLayout::SetStatus(
-            entry, f, shares ? EntryLayout::kAbsent | EntryLayout::kShared : EntryLayout::kAbsent);
-      }
+    std::memcpy(entry, (modified ? absentSharedStatus_ : absentStatus_).data(),
+                layout.StatusBytes());
+    char* at = entry + layout.StatusBytes();
+    std::sort(touched_.begin(), touched_.end());
+    for (const auto f : touched_) {
+      const bool stored = StoreValue(fields[f], layout.Layout(f), slots_[f], at);
+      EntryLayout::SetStatus(entry, f, stored ? 0 : EntryLayout::kAbsent);
     }
     const auto size = static_cast<std::size_t>(at - entry);
+    Refund(bound - size);
     content_.arena.Shrink(entry, bound, size);
     content_.versions.push_back({entry, static_cast<std::uint32_t>(size), state});
   }
@@ -520,11 +578,12 @@ class XmlPacketReader {
   std::vector<Slot> slots_;
   std::vector<std::size_t> touched_;
   std::size_t predicted_ = 0;
+  std::size_t budget_;
+  std::size_t used_ = 0;
   std::optional<EntryLayout> layout_;
-  std::string absentStatus_;  // the status bytes of an entry whose every value is absent
+  std::string absentStatus_;        // the status bytes of an entry whose every value is absent
+  std::string absentSharedStatus_;  // the same in a modified row: large objects shared
   std::vector<byte_scan::Prefix> openings_;  // 'name="' of each field, none for a tag name
-  // Longer rows, with memos of several kilobytes, take the general way.
-  static constexpr std::size_t kPlainRowLimit = 8192;
 };
 
 }  // namespace

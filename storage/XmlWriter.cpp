@@ -185,16 +185,16 @@ std::optional<ByteBuffer> WriteXmlPacket(const TableContent& content) {
       *at++ = '"';
     }
     const bool modified = state & kRowModified;
-    layout.ForEach(version.entry, [&](std::size_t f, unsigned status, std::string_view value) {
-      if (status & EntryLayout::kAbsent) return;
-      if (modified && (status & EntryLayout::kShared)) return;
-      const auto& field = content.fields[f];
-      // Zero bytes are dropped: a memo of nothing else would be an empty memo, which is absent.
-      if (field.kind == FieldKind::Memo && value.find_first_not_of('\0') == value.npos) return;
-      at = byte_scan::Copy(at, openings[f]);
-      at = XmlValueTo(at, field, value);
-      *at++ = '"';
-    });
+    layout.ForEachPresent(
+        version.entry, [&](std::size_t f, unsigned status, std::string_view value) {
+          if (modified && (status & EntryLayout::kShared)) return;
+          const auto& field = content.fields[f];
+          // Zero bytes are dropped: a memo of nothing else would be an empty memo, which is absent.
+          if (field.kind == FieldKind::Memo && value.find_first_not_of('\0') == value.npos) return;
+          at = byte_scan::Copy(at, openings[f]);
+          at = XmlValueTo(at, field, value);
+          *at++ = '"';
+        });
     at = put(at, "/>");
     out.Commit(static_cast<std::size_t>(at - start));
   }

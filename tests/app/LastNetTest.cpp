@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -81,6 +82,9 @@ TEST_F(LastNet, ReportsWhatEscapesAReceiverOrAFilterWithoutABoundaryAndDispatchG
       {"other exception",
        [] { throw std::runtime_error("bad state: 状態"); },
        {Cp932("bad state: 状態"), false}},
+      {"failed allocation",
+       [] { throw std::bad_alloc(); },
+       {Cp932("メモリが不足しています"), false}},
   };
   for (const Case& c : cases) {
     for (const bool inFilter : {false, true}) {
@@ -101,6 +105,13 @@ TEST_F(LastNet, ReportsWhatEscapesAReceiverOrAFilterWithoutABoundaryAndDispatchG
       EXPECT_EQ(reported.size(), 1u);
     }
   }
+}
+
+// A handler's own boundary reports a failed allocation the same way, as a failure.
+TEST_F(LastNet, AHandlersBoundaryReportsAFailedAllocationAsAMemoryShortage) {
+  failure_boundary::Guarded([] { throw std::bad_alloc(); });
+  const std::vector<Reported> expected{{Cp932("メモリが不足しています"), false}};
+  EXPECT_EQ(reported, expected);
 }
 
 }  // namespace
