@@ -162,10 +162,12 @@ std::optional<ByteBuffer> WriteXmlPacket(const TableContent& content) {
   AppendDatasetParameters(metadata, content, rows);
   metadata.append("</METADATA><ROWDATA>");
 
-  // Room that is reserved but never written costs no memory, so the estimate is generous.
+  // Room that is reserved but never written costs no memory, so the estimate is generous;
+  // yet it follows the entries' bytes, not the field count, which a wide structure of short
+  // rows would multiply into more address space than there is. Room grows past it if need be.
   std::size_t estimate = metadata.size() + 32768;
   for (const auto v : rows.versions)
-    estimate += openingsSize + 2 * content.versions[v].size;
+    estimate += 64 + 8 * content.versions[v].size;
   ByteBuffer out;
   out.Reserve(estimate);
   out.Append(metadata);
