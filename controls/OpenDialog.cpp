@@ -5,9 +5,7 @@
 #include <QScreen>
 
 #include "controls/QtText.h"
-#include "platform/Failure.h"
 #include "platform/FileSystem.h"
-#include "platform/MessageText.h"
 
 OpenDialog::OpenDialog(std::string filter, std::string initialFolder)
     : filter_(std::move(filter)), initialFolder_(std::move(initialFolder)) {}
@@ -39,10 +37,7 @@ std::optional<std::string> OpenDialog::Execute(QWidget* parent) const {
 
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().first();
-  const auto path = FromQt(chosen);
-  if (!path)
-    throw Failure(FormatText(Cp932("ファイル %s は開けません"),
-                             {FromQt(QFileInfo(chosen).fileName()).value_or("?")}));
-  files::SetCurrentDirectory(path->substr(0, path->rfind('/') + 1));
+  std::string path = PathFromQt(chosen);
+  files::SetCurrentDirectory(path.substr(0, path.rfind('/') + 1));
   return path;
 }
