@@ -23,8 +23,9 @@ constexpr int kGreyLevels = 236;
 
 // Huffman-coded data spends at least one bit on every 8 x 8 block of the full-size component
 // (the code of its DC difference), so no complete image holds more than 512 pixels per byte
-// of its coded data. A header that claims more is a few bytes posing as a huge picture; below
-// a megapixel any claim is cheap enough to take at its word.
+// of its coded data. A header that claims more is a few bytes posing as a huge picture (only
+// arithmetic coding of a picture of one colour could honestly go below, and is refused as
+// well); below a megapixel any claim is cheap enough to take at its word.
 constexpr std::uint64_t kPixelsPerByteAtMost = 512;
 constexpr std::uint64_t kPixelsAlwaysTaken = std::uint64_t{1} << 20;
 
