@@ -39,15 +39,16 @@ picture_seeds() {
 run xml_packet_fuzzer "$top/fuzz/seeds/xml"
 run binary_packet_fuzzer "$top/fuzz/seeds/binary"
 # Inputs as long as the structures the readers take (large pixel arrays, thousands of
-# records), and 2 s at most for one, so that a slow path is a finding. A picture may take up
-# to the 1 GiB pixel cap, and given-back mappings stay resident a while.
+# records), mutated at any length from the start rather than grown a little at a time, and
+# 2 s at most for one, so that a slow path is a finding. A picture may take up to the 1 GiB
+# pixel cap, and given-back mappings stay resident a while.
 run_picture() {
   target=$1
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   echo "== $target: $seconds s"
-  "$build/fuzz/$target" -max_total_time="$seconds" -max_len=1048576 -timeout=2 -rss_limit_mb=4096 \
-    -print_final_stats=1 "$corpus" "$2" 2>&1 |
+  "$build/fuzz/$target" -max_total_time="$seconds" -max_len=1048576 -len_control=0 -timeout=2 \
+    -rss_limit_mb=4096 -print_final_stats=1 "$corpus" "$2" 2>&1 |
     grep -E "^#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb|ERROR|SUMMARY" || true
 }
 
