@@ -1,6 +1,7 @@
 #include "app/ApplicationTitle.h"
 
 #include "platform/CodePage.h"
+#include "platform/Failure.h"
 #include "platform/FileSystem.h"
 
 std::string ApplicationTitleOf(std::string_view executablePath) {
@@ -24,7 +25,21 @@ std::string ApplicationTitleOf(std::string_view executablePath) {
   return std::string(name.substr(0, first)) + cp932::ToLower(name.substr(first));
 }
 
-const std::string& ApplicationTitle() {
-  static const std::string title = ApplicationTitleOf(files::ExecutablePath());
+const std::string& ExecutableFileName() noexcept {
+  // Reporting a failure asks for this; it must never fail itself. Without /proc the program
+  // still has a name.
+  static const std::string name = [] {
+    try {
+      const std::string path = files::ExecutablePath();
+      return path.substr(path.rfind('/') + 1);
+    } catch (const Failure&) {
+      return std::string("Tarnwick");
+    }
+  }();
+  return name;
+}
+
+const std::string& ApplicationTitle() noexcept {
+  static const std::string title = ApplicationTitleOf(ExecutableFileName());
   return title;
 }

@@ -7,5 +7,9 @@
 // character after the first in lower case ("TARNWICK.EXE" gives "Tarnwick").
 std::string ApplicationTitleOf(std::string_view executablePath);
 
-// The running executable's title, fixed at the first call.
-const std::string& ApplicationTitle();
+// The running executable's file name, fixed at the first call (start-up asks for it first);
+// "Tarnwick" when the system cannot tell it.
+const std::string& ExecutableFileName() noexcept;
+
+// The running executable's title, fixed at the first call; never fails.
+const std::string& ApplicationTitle() noexcept;

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/Application.h"
+#include "app/ApplicationTitle.h"
 #include "app/DisplayRequired.h"
 #include "app/StopSignals.h"
 #include "catchlog/Utarnwick.h"
@@ -21,7 +22,6 @@
 #include "pictures/UpicNameEdit.h"
 #include "pictures/UzoomUpPic.h"
 #include "platform/Failure.h"
-#include "platform/FileSystem.h"
 #include "platform/MessageText.h"
 #include "platform/RescueFile.h"
 
@@ -49,8 +49,7 @@ class AfterFirstPaint : public QObject {
 // The last-resort report of a failure after the event loop has ended: the failure's kind,
 // the executable's file name, an address, and the message with its period.
 std::string ApplicationErrorText(const Failure& failure) {
-  const std::string executable = files::ExecutablePath();
-  const std::string module = executable.substr(executable.rfind('/') + 1);
+  const std::string& module = ExecutableFileName();
   char address[32];
   std::snprintf(address, sizeof address, "%p", static_cast<const void*>(&failure));
   const std::string& message = failure.Message();
@@ -127,6 +126,7 @@ int RunTarnwick(int argc, char** argv, const std::function<void()>& afterFirstPa
   application.setApplicationName(QStringLiteral("Tarnwick"));
   application.setQuitOnLastWindowClosed(false);
   SetUpJapaneseDesktop();
+  ApplicationTitle();  // fixed at start, so that reporting a failure never has to work it out
 
   Windows windows = CreateWindows();
   // Qt's own texts (in its dialogs) in Japanese; no window shows one before the first paint.

@@ -11,9 +11,7 @@
 #include <QTreeView>
 
 #include "controls/QtText.h"
-#include "platform/Failure.h"
 #include "platform/FileSystem.h"
-#include "platform/MessageText.h"
 
 namespace {
 
@@ -98,10 +96,7 @@ std::optional<std::string> OpenDialog::Execute(QWidget* parent) const {
 
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().first();
-  const auto path = FromQt(chosen);
-  if (!path)
-    throw Failure(FormatText(Cp932("ファイル %s は開けません"),
-                             {FromQt(QFileInfo(chosen).fileName()).value_or("?")}));
-  files::SetCurrentDirectory(path->substr(0, path->rfind('/') + 1));
+  std::string path = PathFromQt(chosen);
+  files::SetCurrentDirectory(path.substr(0, path.rfind('/') + 1));
   return path;
 }

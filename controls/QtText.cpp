@@ -19,7 +19,7 @@ constexpr std::pair<char16_t, char16_t> kLookAlikes[] = {
 }  // namespace
 
 QString ToQt(std::string_view cp932) {
-  const auto utf8 = cp932::ToUtf8(cp932);
+  const auto utf8 = cp932::ToSystemName(cp932);
   if (utf8) return QString::fromUtf8(utf8->data(), static_cast<qsizetype>(utf8->size()));
   // Bytes that are not CP932 (a stray lead byte from a damaged file) are shown one by one.
   QString shown;
@@ -34,4 +34,10 @@ std::optional<std::string> FromQt(const QString& text) {
     mapped.replace(QChar(typed), QChar(meant));
   const QByteArray utf8 = mapped.toUtf8();
   return cp932::FromUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+std::string PathFromQt(const QString& path) {
+  const QByteArray utf8 = path.toUtf8();
+  return cp932::FromSystemName(
+      std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }

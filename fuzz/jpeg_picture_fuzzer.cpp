@@ -6,9 +6,10 @@
 
 namespace {
 
-// Larger pictures decode for seconds each and would starve the search; the memory cap for
-// larger ones is met by the tests.
-constexpr long long kMostPixels = 1 << 22;
+// The reader refuses a few bytes that claim a huge picture; what it takes beyond this size
+// holds data enough to decode for a second or more, honestly, and would only slow the search
+// down. The memory cap for larger ones is met by the tests.
+constexpr long long kMostPixels = 1 << 24;
 
 }  // namespace
 

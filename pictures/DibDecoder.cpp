@@ -30,6 +30,14 @@ enum Compression : std::uint32_t {
 
 constexpr QRgb kBlack = 0xFF000000;
 
+// Run-length codes take at least a byte for every 127 pixels they paint (runs of at most 255
+// pixels in two bytes, an end code for each row); only codes that skip pixels (deltas, an
+// early end) cover more. A header that claims more than its codes could paint (a kilobyte
+// posing as a gigabyte of black) is refused before the image is allocated and cleared; below
+// a megapixel any claim is cheap enough to take at its word.
+constexpr std::uint64_t kRunLengthPixelsPerByteAtMost = 128;
+constexpr std::uint64_t kPixelsAlwaysTaken = std::uint64_t{1} << 20;
+
 // One colour channel of bit-field pixels, widened or narrowed to 8 bits.
 class Channel {
  public:
@@ -254,6 +262,13 @@ DibImage DecodeDib(const DibSource& source) {
   if (!pixel_image::Fits(header.width, header.height, 32)) picture_failures::OutOfMemory();
 
   const bool runLength = header.compression == kRle8 || header.compression == kRle4;
+  const std::uint64_t pixelCount = static_cast<std::uint64_t>(header.width) * header.height;
+  const std::uint64_t codes =
+      source.bytes.size() - std::min<std::uint64_t>(start, source.bytes.size());
+  if (runLength && pixelCount > kPixelsAlwaysTaken &&
+      pixelCount / kRunLengthPixelsPerByteAtMost > codes) {
+    Invalid();
+  }
   const std::uint64_t bytes =
       pixel_image::BytesPerLine(header.width, header.bitsPerPixel) * header.height;
   if (!runLength && !Holds(source.bytes, start, bytes)) picture_failures::ShortStream();

@@ -25,7 +25,8 @@ struct DibImage {
   bool alphaChannel = false;  // the pixels carried alpha of their own
 };
 
-// Fails with "ビットマップイメージが不正です" for a header or coding it does not read,
+// Fails with "ビットマップイメージが不正です" for a header or coding it does not read (or
+// run-length codes far too few for the size the header claims),
 // "ストリームからの読み込みエラー" when the bytes end before the headers, the palette or the
 // uncompressed pixels, and "System Error.  Code: %d.\r\n%s" (ENOMEM) for an image above the
 // pixel memory cap, before allocating it.

@@ -20,6 +20,26 @@ namespace {
 std::uint64_t decodings = 0;
 
 constexpr int kGreyLevels = 236;
+
+// Huffman-coded data spends at least one bit on every 8 x 8 block of the full-size component
+// (the code of its DC difference), so no complete image holds more than 512 pixels per byte
+// of its coded data. A header that claims more is a few bytes posing as a huge picture (only
+// arithmetic coding of a picture of one colour could honestly go below, and is refused as
+// well); below a megapixel any claim is cheap enough to take at its word.
+constexpr std::uint64_t kPixelsPerByteAtMost = 512;
+constexpr std::uint64_t kPixelsAlwaysTaken = std::uint64_t{1} << 20;
+
+// Bytes from the start of the coded data to the end of the image: its end marker (a 0xFF in
+// the data is always followed by 0 or a marker code, so the first FF D9 is it), or the end of
+// the file. What follows the end marker is no part of the picture and does not count.
+std::size_t CodedBytes(std::string_view bytes, std::size_t start) {
+  for (std::size_t at = start; at + 1 < bytes.size(); ++at) {
+    at = bytes.find('\xFF', at);
+    if (at == std::string_view::npos || at + 1 >= bytes.size()) break;
+    if (static_cast<unsigned char>(bytes[at + 1]) == JPEG_EOI) return at - start;
+  }
+  return bytes.size() - std::min(start, bytes.size());
+}
 constexpr JDIMENSION kRowsAtOnce = 16;
 
 Failure JpegFailure(int code) {
@@ -124,6 +144,11 @@ JpegHeader ReadJpegHeader(std::string_view bytes) {
     throw JpegFailure(code);
   }
   const j_decompress_ptr info = decompressor.Info();
+  const std::uint64_t pixels = std::uint64_t{info->image_width} * info->image_height;
+  const std::size_t dataStart = bytes.size() - info->src->bytes_in_buffer;
+  if (pixels > kPixelsAlwaysTaken && pixels / kPixelsPerByteAtMost > CodedBytes(bytes, dataStart)) {
+    throw JpegFailure(JERR_IMAGE_TOO_BIG);
+  }
   return {static_cast<int>(info->image_width), static_cast<int>(info->image_height),
           info->jpeg_color_space == JCS_GRAYSCALE};
 }

@@ -16,7 +16,8 @@ struct JpegHeader {
   bool grayscale = false;
 };
 
-// Parses the header up to the start of the image data.
+// Parses the header up to the start of the image data. A header that claims far more pixels
+// than the coded data could hold fails as an image too big, before anything is allocated.
 JpegHeader ReadJpegHeader(std::string_view bytes);
 
 struct JpegDecoding {

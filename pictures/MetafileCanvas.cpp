@@ -195,11 +195,15 @@ void MetafileCanvas::StoreObject(std::size_t index, Object object) {
 }
 
 void MetafileCanvas::StoreInFreeSlot(Object object) {
-  const auto free = std::find_if(objects_.begin(), objects_.end(), [](const Object& o) {
-    return std::holds_alternative<std::monostate>(o);
-  });
+  // No slot below firstFree_ is free, so a file of nothing but creations costs no search of
+  // the whole table per record.
+  const auto free = std::find_if(
+      objects_.begin() + static_cast<std::ptrdiff_t>(std::min(firstFree_, objects_.size())),
+      objects_.end(), [](const Object& o) { return std::holds_alternative<std::monostate>(o); });
+  const auto slot = static_cast<std::size_t>(free - objects_.begin());
+  firstFree_ = slot + 1;
   if (free == objects_.end()) {
-    StoreObject(objects_.size(), std::move(object));
+    StoreObject(slot, std::move(object));
   } else {
     *free = std::move(object);
   }
@@ -215,7 +219,9 @@ void MetafileCanvas::SelectObject(std::uint32_t index) {
 }
 
 void MetafileCanvas::DeleteObject(std::uint32_t index) {
-  if (index < objects_.size()) objects_[index] = std::monostate();
+  if (index >= objects_.size()) return;
+  objects_[index] = std::monostate();
+  firstFree_ = std::min<std::size_t>(firstFree_, index);
 }
 
 void MetafileCanvas::SaveState() {

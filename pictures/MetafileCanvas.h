@@ -118,4 +118,5 @@ class MetafileCanvas {
   State state_;
   std::vector<State> saved_;
   std::vector<Object> objects_;
+  std::size_t firstFree_ = 0;  // every slot below it holds an object
 };

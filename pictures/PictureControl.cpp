@@ -98,6 +98,7 @@ void PictureControl::paintEvent(QPaintEvent*) {
     }
     {
       QPainter painter(this);
+      painter.setClipRect(rect());
       picture.Draw(painter, DestinationRect());
     }
     if (failure) {

@@ -47,19 +47,35 @@ QImage ResampleNearest(const QImage& source, QSize size, const QRect& part) {
 
 void PixelDrawing::Draw(QPainter& painter, const QRect& destination, const QImage& pixels) {
   if (pixels.isNull() || destination.isEmpty()) return;
-  if (destination.size() == pixels.size() && pixels.format() == QImage::Format_RGB32) {
+  // Device pixels per logical one: the painter's own scale, which includes the screen's
+  // ratio (a widget rendered into an image of ratio 2 paints through the image's).
+  const qreal scale = painter.deviceTransform().m11();
+  const qreal ratio = scale > 0 ? scale : 1;
+  if (ratio == 1 && destination.size() == pixels.size() &&
+      pixels.format() == QImage::Format_RGB32) {
     painter.drawImage(destination.topLeft(), pixels);
     return;
   }
-  const QRect device(0, 0, painter.device()->width(), painter.device()->height());
-  const QRect visible = destination.intersected(device);
+  const QRect bounds = painter.hasClipping()
+                           ? painter.clipBoundingRect().toAlignedRect()
+                           : QRect(0, 0, painter.device()->width(), painter.device()->height());
+  const QRect visible = destination.intersected(bounds);
   if (visible.isEmpty()) return;
-  if (destination != destination_ || visible != part_ || pixels.cacheKey() != sourceKey_) {
-    resampled_ =
-        ResampleNearest(pixels, destination.size(), visible.translated(-destination.topLeft()));
-    destination_ = destination;
-    part_ = visible;
+  // Sampled at device pixels: on a screen of ratio 2 a photo shrunk into its rectangle shows
+  // the detail the screen can, instead of being shrunk to logical pixels and then doubled.
+  const auto onDevice = [ratio](const QRect& r) {
+    return QRect(QPoint(qRound(r.left() * ratio), qRound(r.top() * ratio)),
+                 QPoint(qRound((r.right() + 1) * ratio) - 1, qRound((r.bottom() + 1) * ratio) - 1));
+  };
+  const QRect deviceDestination = onDevice(destination), deviceVisible = onDevice(visible);
+  if (deviceDestination != destination_ || deviceVisible != part_ ||
+      pixels.cacheKey() != sourceKey_) {
+    resampled_ = ResampleNearest(pixels, deviceDestination.size(),
+                                 deviceVisible.translated(-deviceDestination.topLeft()));
+    resampled_.setDevicePixelRatio(ratio);
+    destination_ = deviceDestination;
+    part_ = deviceVisible;
     sourceKey_ = pixels.cacheKey();
   }
-  painter.drawImage(visible.topLeft(), resampled_);
+  painter.drawImage(QPointF(deviceVisible.topLeft()) / ratio, resampled_);
 }

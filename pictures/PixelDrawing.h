@@ -8,14 +8,15 @@
 // rows and columns are dropped or repeated, never blended. The resampled copy of the last
 // destination is kept, so that a repaint of it is a plain copy: resampling a 12-megapixel
 // image reads all of it, which takes longer than a repaint may. Only the part of the
-// destination inside the painter's device is resampled.
+// destination inside the painter's clip (or its device) is resampled, at the device's own
+// pixels, so that a screen of ratio 2 shows twice the detail.
 class PixelDrawing {
  public:
   void Draw(QPainter& painter, const QRect& destination, const QImage& pixels);
 
  private:
   QImage resampled_;
-  QRect destination_, part_;
+  QRect destination_, part_;  // in device pixels
   qint64 sourceKey_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,37 @@ class Converter {
  private:
   iconv_t cd_;
 };
+
+// Bytes 0x80-0xFF (every byte of a character without a CP932 form is one of them) as the
+// characters 0x8540-0x857E and 0x8580-0x85C0.
+constexpr unsigned char kEscapeLead = 0x85;
+constexpr unsigned kEscapesBelow7F = 0x7F - 0x40;
+
+std::string EscapedByte(unsigned char byte) {
+  const unsigned index = byte - 0x80u;
+  const unsigned trail = index < kEscapesBelow7F ? 0x40 + index : 0x80 + index - kEscapesBelow7F;
+  return {static_cast<char>(kEscapeLead), static_cast<char>(trail)};
+}
+
+std::optional<unsigned char> UnescapedByte(std::string_view character) {
+  if (character.size() != 2 || static_cast<unsigned char>(character[0]) != kEscapeLead) {
+    return std::nullopt;
+  }
+  const auto trail = static_cast<unsigned char>(character[1]);
+  if (trail >= 0x40 && trail < 0x7F) return static_cast<unsigned char>(0x80 + trail - 0x40);
+  if (trail >= 0x80 && trail <= 0x80 + 0x7F - kEscapesBelow7F) {
+    return static_cast<unsigned char>(0x80 + kEscapesBelow7F + trail - 0x80);
+  }
+  return std::nullopt;
+}
+
+// Bytes a UTF-8 sequence starting with `lead` claims; 1 for a byte that starts none.
+std::size_t SequenceLength(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
 
 }  // namespace
 
@@ -116,6 +148,41 @@ std::optional<std::string> FromUtf8(std::string_view utf8) {
   // language tags to nothing); such text has no CP932 form of its own.
   if (!text || ToUtf8(*text) != utf8) return std::nullopt;
   return text;
+}
+
+std::string FromSystemName(std::string_view bytes) {
+  if (std::optional<std::string> text = FromUtf8(bytes)) return *std::move(text);
+  std::string text;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const std::size_t length =
+        std::min(SequenceLength(static_cast<unsigned char>(bytes[pos])), bytes.size() - pos);
+    const std::string_view character = bytes.substr(pos, length);
+    if (const std::optional<std::string> converted = FromUtf8(character)) {
+      text += *converted;
+    } else {
+      for (const char byte : character)
+        text += EscapedByte(static_cast<unsigned char>(byte));
+    }
+    pos += length;
+  }
+  return text;
+}
+
+std::optional<std::string> ToSystemName(std::string_view text) {
+  if (std::optional<std::string> utf8 = ToUtf8(text)) return utf8;
+  std::string bytes;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::string_view character = text.substr(pos, CharLength(text, pos));
+    if (const std::optional<unsigned char> byte = UnescapedByte(character)) {
+      bytes += static_cast<char>(*byte);
+    } else if (const std::optional<std::string> utf8 = ToUtf8(character)) {
+      bytes += *utf8;
+    } else {
+      return std::nullopt;
+    }
+    pos += character.size();
+  }
+  return bytes;
 }
 
 }  // namespace cp932

@@ -40,4 +40,14 @@ int CompareText(std::string_view a, std::string_view b);
 std::optional<std::string> ToUtf8(std::string_view text);
 std::optional<std::string> FromUtf8(std::string_view utf8);
 
+// File names on disk are bytes, normally UTF-8, and a Linux user's folder may hold characters
+// that CP932 cannot write (José, 한국어, emoji) or bytes that are no UTF-8 at all. Such a name
+// still gets a CP932 form: each byte of a character without one is written as one character
+// of the row 0x85, which CP932 leaves unassigned, so no CP932 text ever held it. The mapping
+// is reversible, and a name that has a CP932 form keeps exactly that form.
+std::string FromSystemName(std::string_view bytes);
+// The bytes on disk of a CP932 name: UTF-8, with the escaped bytes put back. nullopt when the
+// text holds bytes that are neither CP932 nor an escaped byte.
+std::optional<std::string> ToSystemName(std::string_view text);
+
 }  // namespace cp932

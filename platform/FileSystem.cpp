@@ -73,7 +73,7 @@ std::optional<ByteBuffer> ReadAll(int fd, std::size_t expectedSize) {
 }
 
 std::optional<ByteBuffer> TryReadWholeFile(std::string_view path) {
-  const std::optional<std::string> systemPath = cp932::ToUtf8(path);
+  const std::optional<std::string> systemPath = cp932::ToSystemName(path);
   if (!systemPath) return std::nullopt;
   // Not blocking keeps a named pipe from stalling the open; it is refused below anyway.
   const UniqueFd file(open(systemPath->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -114,7 +114,7 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
 }  // namespace
 
 bool FileExists(std::string_view path) {
-  const std::optional<std::string> systemPath = cp932::ToUtf8(path);
+  const std::optional<std::string> systemPath = cp932::ToSystemName(path);
   struct stat status;
   return systemPath && stat(systemPath->c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
@@ -128,13 +128,11 @@ ByteBuffer ReadWholeFile(std::string_view path) {
 std::string CurrentDirectory() {
   const std::unique_ptr<char, FreeMemory> systemPath(getcwd(nullptr, 0));
   if (!systemPath) throw Failure(IoErrorText(errno));
-  std::optional<std::string> path = cp932::FromUtf8(systemPath.get());
-  if (!path) throw Failure(IoErrorText(EILSEQ));
-  return *std::move(path);
+  return cp932::FromSystemName(systemPath.get());
 }
 
 void SetCurrentDirectory(std::string_view path) {
-  const std::optional<std::string> systemPath = cp932::ToUtf8(path);
+  const std::optional<std::string> systemPath = cp932::ToSystemName(path);
   if (!systemPath) throw Failure(FolderErrorText(EILSEQ));
   if (chdir(systemPath->c_str()) != 0) throw Failure(FolderErrorText(errno));
 }
@@ -156,7 +154,7 @@ std::string ResolveFolder(std::string_view folder) {
 }
 
 std::vector<std::string> SearchFolder(std::string_view folder, std::string_view mask) {
-  const std::optional<std::string> systemFolder = cp932::ToUtf8(folder);
+  const std::optional<std::string> systemFolder = cp932::ToSystemName(folder);
   if (!systemFolder) throw Failure(FolderErrorText(EILSEQ));
   const std::unique_ptr<DIR, CloseFolder> dir(opendir(systemFolder->c_str()));
   if (!dir) throw Failure(FolderErrorText(errno));
@@ -179,8 +177,8 @@ std::vector<std::string> SearchFolder(std::string_view folder, std::string_view 
 
 bool RenameWithoutReplacing(std::string_view folder, std::string_view from, std::string_view to) {
   if (from.empty() || to.empty()) return false;
-  const std::optional<std::string> source = cp932::ToUtf8(JoinPath(folder, from));
-  const std::optional<std::string> destination = cp932::ToUtf8(JoinPath(folder, to));
+  const std::optional<std::string> source = cp932::ToSystemName(JoinPath(folder, from));
+  const std::optional<std::string> destination = cp932::ToSystemName(JoinPath(folder, to));
   if (!source || !destination) return false;
   if (syscall(SYS_renameat2, AT_FDCWD, source->c_str(), AT_FDCWD, destination->c_str(),
               RENAME_NOREPLACE) == 0) {
@@ -197,9 +195,7 @@ bool RenameWithoutReplacing(std::string_view folder, std::string_view from, std:
 std::string ExecutablePath() {
   const std::optional<std::string> systemPath = posix::ReadSymbolicLink("/proc/self/exe");
   if (!systemPath) throw Failure(IoErrorText(errno));
-  std::optional<std::string> path = cp932::FromUtf8(*systemPath);
-  if (!path) throw Failure(IoErrorText(EILSEQ));
-  return *std::move(path);
+  return cp932::FromSystemName(*systemPath);
 }
 
 }  // namespace files

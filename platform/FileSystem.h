@@ -6,8 +6,11 @@
 
 #include "platform/ByteBuffer.h"
 
-// File services on CP932 paths. Names on disk are UTF-8; a path that has no UTF-8 form names
-// no file, and a name on disk that has no CP932 form is never listed or matched.
+// File services on CP932 paths. Names on disk are UTF-8; folders reached from the system (the
+// executable's, the current directory) may hold characters without a CP932 form, which come
+// in escaped (cp932::FromSystemName) and go back out as they were. A path that is neither
+// CP932 nor escaped names no file, and a file name in a folder search that has no CP932 form
+// is never listed or matched.
 namespace files {
 
 // True for an existing regular file (a symbolic link to one counts); a folder does not count.

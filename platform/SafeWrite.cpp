@@ -96,7 +96,7 @@ void SyncFolder(const std::string& folder) {
 }
 
 bool TryWriteWholeFile(std::string_view path, std::string_view bytes) {
-  const std::optional<std::string> systemPath = cp932::ToUtf8(path);
+  const std::optional<std::string> systemPath = cp932::ToSystemName(path);
   if (!systemPath) return false;
   const std::optional<std::string> target = ResolveLinks(*systemPath);
   if (!target || NameOf(*target).empty()) return false;

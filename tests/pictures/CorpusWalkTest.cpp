@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -129,10 +130,25 @@ class PictureCorpus : public testing::Test {
   TempFolder scratch_;
 };
 
+// JPEG files whose frame claims far more pixels than their coded data could hold (crash tests
+// of 613 bytes claiming megapixels; a photo's metadata followed by 2 bytes of coded data): the
+// loader refuses every such claim before allocating anything of its size.
+const std::set<std::string> kImplausibleClaims = {
+    "jpeg-decoder/crashtest/images/imagetestsuite/194531363df5b73f59c4c0517422f917.jpg",
+    "jpeg-decoder/crashtest/images/imagetestsuite/46f5d9c1b0fe352353688f736e5617b6.jpg",
+    "jpeg-decoder/crashtest/images/imagetestsuite/5baad44ca4702949724234e35c5bb341.jpg",
+    "jpeg-decoder/crashtest/images/imagetestsuite/6903d4538fd33c8fd0ded32cb30d618e.jpg",
+    "jpeg-decoder/crashtest/images/imagetestsuite/8e5e74dbf9b68a322fbb9512db837329.jpg",
+    "jpeg-decoder/crashtest/images/imagetestsuite/eecb78b937a7c5f04aae2f5b0f5b5acc.jpg",
+    "jpeg-decoder/crashtest/images/imagetestsuite/f8e19feecd246156b5d7e79efc455e99.jpg",
+    "pillow/ultrahdr.jpg",
+};
+
 TEST_F(PictureCorpus, EveryFileEndsInAPictureOrItsFailure) {
   const std::vector<Row> rows = ReadRows();
   ASSERT_EQ(rows.size(), 897u);
-  for (const Row& row : rows) {
+  for (Row row : rows) {
+    if (kImplausibleClaims.contains(row.path)) row.expected = "JPEG エラー #41";
     const Outcome outcome = LoadAndDraw(scratch_, (kCorpus / row.path).lexically_normal().string());
     const std::string mismatch = Mismatch(row, outcome);
     EXPECT_EQ(mismatch, "") << row.path << ": expected " << row.expected << "; got "

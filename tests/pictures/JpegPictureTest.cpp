@@ -96,9 +96,11 @@ TEST(JpegPicture, ADecodingFailureIsReportedOnceAfterThePainting) {
   const std::size_t scan = broken.find("\xFF\xDA", broken.find("\xFF\xDA", 0, 2) + 2, 2);
   broken[scan + 5] = '\x7F';
   folder.Write("broken.jpg", broken);
-  // A frame of 60000 x 60000 pixels in a few hundred bytes: refused before any allocation.
+  // A frame of 20000 x 20000 pixels with coded data enough to claim it: beyond the pixel
+  // memory cap, refused before any allocation.
   std::string huge = JpegOf(ColourGradient(16, 16));
-  huge.replace(huge.find("\xFF\xC0", 0, 2) + 5, 4, "\xEA\x60\xEA\x60", 4);
+  huge.replace(huge.find("\xFF\xC0", 0, 2) + 5, 4, "\x4E\x20\x4E\x20", 4);
+  huge.insert(huge.rfind("\xFF\xD9"), std::string(800000, '\0'));
   folder.Write("huge.jpg", huge);
   struct Case {
     const char* name;

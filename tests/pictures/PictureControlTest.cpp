@@ -94,6 +94,34 @@ TEST_F(PictureOnPanel, PixelsAreRepeatedNeverBlended) {
   }
 }
 
+// On a screen of ratio 2 a detailed photo shrunk into its rectangle is sampled at the
+// device's pixels: no 2 x 2 block repeats one pixel.
+TEST_F(PictureOnPanel, PicturesAreSampledAtDevicePixels) {
+  constexpr int kWidth = 400, kHeight = 200;
+  const auto colour = [](int x, int y) { return qRgb(x % 256, y % 256, x / 256 * 16 + y / 256); };
+  std::string pixels;
+  for (int y = kHeight - 1; y >= 0; --y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const QRgb c = colour(x, y);
+      pixels += Bytes({static_cast<unsigned>(qBlue(c)), static_cast<unsigned>(qGreen(c)),
+                       static_cast<unsigned>(qRed(c))});
+    }
+  }
+  Load("detail.bmp", BitmapFile(kWidth, kHeight, 24, pixels));
+  control_->SetStretch(true);  // fill: 150 x 80 logical, 300 x 160 device pixels
+  Place(150, 80);
+  QImage shown(300, 160, QImage::Format_RGB32);
+  shown.setDevicePixelRatio(2);
+  shown.fill(kFace);
+  panel_.render(&shown);
+  for (int y = 0; y < 160; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      const QRgb expected = colour((2 * x + 1) * kWidth / 600, (2 * y + 1) * kHeight / 320);
+      ASSERT_EQ(shown.pixel(x, y), expected) << x << "," << y;
+    }
+  }
+}
+
 TEST_F(PictureOnPanel, AnIconIsDrawnAtItsOwnSizeWithItsMask) {
   Place(40, 40);
   // One 4 x 4 entry of 24-bit pixels, all green; the mask makes the top row transparent.

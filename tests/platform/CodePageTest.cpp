@@ -199,3 +199,35 @@ TEST(CodePageTest, EveryCharacterRoundTrips) {
 }
 
 }  // namespace
+
+// Names a Linux user's folders may have: those with a CP932 form keep it; the others (and
+// bytes that are no UTF-8) come back from the escaped form byte for byte.
+TEST(CodePageTest, EveryNameOnDiskHasAReversibleForm) {
+  struct Case {
+    std::string onDisk, text;
+  };
+  const std::vector<Case> cases = {
+      {"/tmp/catch/", "/tmp/catch/"},
+      {"/tmp/釣り/真鯛.jpeg", "/tmp/\x92\xDE\x82\xE8/\x90\x5E\x91\xE2.jpeg"},
+      {"/tmp/Jos\xC3\xA9/", "/tmp/Jos\x85\x84\x85\x69/"},
+      {"\xFF", "\x85\xC0"},
+      {"\x80", "\x85\x40"},
+      {"\xBE", "\x85\x7E"},
+      {"\xBF", "\x85\x80"},
+      {"a\xE3\x82", "a\x85\xA4\x85\x42"},            // a cut character
+      {"\xED\xA0\x80", "\x85\xAE\x85\x60\x85\x40"},  // a surrogate
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cp932::FromSystemName(c.onDisk), c.text) << c.onDisk;
+    EXPECT_EQ(cp932::ToSystemName(c.text), c.onDisk) << c.onDisk;
+  }
+  for (const std::string onDisk : {"/tmp/한국어/", "/tmp/🐟/x.xml", "\u00A5\u301C"}) {
+    const std::string text = cp932::FromSystemName(onDisk);
+    EXPECT_EQ(cp932::ToUtf8(text), std::nullopt) << onDisk;
+    EXPECT_EQ(cp932::ToSystemName(text), onDisk) << onDisk;
+  }
+  // Bytes that are neither CP932 nor an escape still name nothing.
+  for (const std::string text : {"\x81", "\x85\x3F", "\x85\xC1", "\xFF"}) {
+    EXPECT_EQ(cp932::ToSystemName(text), std::nullopt) << text;
+  }
+}

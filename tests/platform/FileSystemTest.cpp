@@ -1,3 +1,4 @@
+#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 
 #include <gmock/gmock.h>
@@ -119,12 +120,19 @@ TEST(FileSystemTest, ResolvesAFolderAndGoesBackEvenToARemovedCurrentDirectory) {
   EXPECT_NE(here.st_ino, pictures.st_ino);
 }
 
-TEST(FileSystemTest, CurrentDirectoryWithoutCp932FormFails) {
+// A folder whose name CP932 cannot write comes back in its escaped form, which names it again.
+TEST(FileSystemTest, CurrentDirectoryWithoutCp932FormComesBackEscaped) {
   TempFolder folder;
   const CurrentDirectoryGuard guard;
   fs::create_directory(folder.Path("\U0001F41F"));
   fs::current_path(folder.Path("\U0001F41F"));
-  EXPECT_EQ(FailureText(files::CurrentDirectory), "I/O error " + std::to_string(EILSEQ));
+  const std::string current = files::CurrentDirectory();
+  EXPECT_EQ(current, cp932::FromSystemName(folder.Path("\U0001F41F")));
+  folder.Write("\U0001F41F/log.xml", "x");
+  EXPECT_TRUE(files::FileExists(current + "/log.xml"));
+  files::SetCurrentDirectory(folder.Path());
+  files::SetCurrentDirectory(current);
+  EXPECT_EQ(fs::current_path().string(), folder.Path("\U0001F41F"));
 }
 
 TEST(FileSystemTest, ChangeDirectoryFailuresAreNamed) {
