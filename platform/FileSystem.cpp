@@ -138,7 +138,7 @@ void SetCurrentDirectory(std::string_view path) {
 }
 
 std::string ResolveFolder(std::string_view folder) {
-  const std::optional<std::string> systemPath = cp932::ToUtf8(folder);
+  const std::optional<std::string> systemPath = cp932::ToSystemName(folder);
   if (!systemPath) throw Failure(FolderErrorText(EILSEQ));
   // Held by a handle rather than by its name: a directory removed since it was made current
   // can still be returned to, and asking for its name would fail.

@@ -77,7 +77,7 @@ std::optional<std::string> WriteNewFile(const std::string& folder, const std::st
 }  // namespace
 
 std::optional<std::string> WriteRescueFile(std::string_view dataPath, std::string_view bytes) {
-  const std::optional<std::string> path = cp932::ToUtf8(dataPath);
+  const std::optional<std::string> path = cp932::ToSystemName(dataPath);
   if (!path) return std::nullopt;
   const std::size_t slash = path->rfind('/');
   const std::string name = path->substr(slash + 1);
@@ -91,12 +91,10 @@ std::optional<std::string> WriteRescueFile(std::string_view dataPath, std::strin
   if (!written) {
     if (const std::optional<std::string> data = UserDataFolder()) {
       const std::string rescue = *data + "/Tarnwick/rescue";
-      // A place the program could not name to the user is no rescue.
-      if (cp932::FromUtf8(rescue) && MakeFolders(rescue))
-        written = WriteNewFile(rescue, name, bytes);
+      if (MakeFolders(rescue)) written = WriteNewFile(rescue, name, bytes);
     }
   }
-  return written ? cp932::FromUtf8(*written) : std::nullopt;
+  return written ? std::optional(cp932::FromSystemName(*written)) : std::nullopt;
 }
 
 }  // namespace files

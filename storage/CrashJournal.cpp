@@ -72,12 +72,12 @@ void CrashJournal::Opened(std::string_view fileName, std::string_view packet) {
   offered_ = JournalContent();
   keptPath_.clear();
   path_ = fileName.empty() ? std::string() : JournalPathOf(fileName);
-  systemPath_ = path_.empty() ? std::string() : cp932::ToUtf8(path_).value_or("");
+  systemPath_ = path_.empty() ? std::string() : cp932::ToSystemName(path_).value_or("");
   disabled_ = systemPath_.empty();
   identity_ = JournalIdentity();
   identity_.hash = ContentHash(packet);
   struct stat status {};
-  const auto dataPath = cp932::ToUtf8(fileName);
+  const auto dataPath = cp932::ToSystemName(fileName);
   if (dataPath && stat(dataPath->c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
     identity_.exists = true;
     identity_.size = static_cast<std::uint64_t>(status.st_size);
@@ -177,7 +177,7 @@ std::string CrashJournal::KeepAsideFile(UniqueFd& fd) {
       return kept;
     }
     struct stat status {};
-    const auto keptSystem = cp932::ToUtf8(kept);
+    const auto keptSystem = cp932::ToSystemName(kept);
     if (!keptSystem || lstat(keptSystem->c_str(), &status) != 0) break;
   }
   // It cannot be moved: it stays where it is, and this run keeps no journal under its name.
