@@ -83,7 +83,10 @@ TEST(AnyFolderStartup, TheCopysRunInItsOwnFolder) {
   window.cdsFish.SetFieldText("Name", "iwana");
   window.cdsFish.Post();
   window.cdsFish.AcceptAllChanges();
+  window.journal.Flush();  // the crash journal finds its place beside the file too
+  EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("XmlData/.log.xml.journal")));
   EXPECT_EQ(CloseDown(std::move(windows)), 0);
+  EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("XmlData/.log.xml.journal")));
   EXPECT_EQ(failures, std::vector<std::string>());
   failure_boundary::SetReporter({});
 
