@@ -4,8 +4,9 @@
 # the corpus with its largest input. A third argument, "storage" or "pictures", runs only
 # those targets.
 #
-# Every target takes inputs as long as the structures its readers handle, and any input slower
-# than 2 s is a finding, as a path quadratic in the input's size would be.
+# Every target takes inputs as long as the structures its readers handle, mutated at any length
+# from the start rather than grown a little at a time, and any input slower than 2 s is a
+# finding, as a path quadratic in the input's size would be.
 set -eu
 build=$1
 seconds=$2
@@ -24,7 +25,7 @@ run() {
   log="$build/logs/$target.log"
   mkdir -p "$corpus" "$build/logs" "$build/artifacts"
   echo "== $target: $seconds s, inputs up to $max_len bytes"
-  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=2 -max_len="$max_len" \
+  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=2 -max_len="$max_len" -len_control=0 \
     -rss_limit_mb="$rss" -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
     "$corpus" "$@" >"$log" 2>&1 || true
   grep -E "^#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb|ERROR|SUMMARY|Test unit written" "$log" || true
@@ -47,10 +48,9 @@ if [ "$only" != pictures ]; then
 fi
 [ "$only" = storage ] && exit 0
 
-# Pictures: inputs up to 1 MB (large pixel arrays, thousands of records), mutated at any length
-# from the start rather than grown a little at a time; seeded with generated files of every
-# shape and the picture corpus's files of their extensions (letter case ignored). A picture may
-# take up to the 1 GiB pixel cap, and given-back mappings stay resident a while.
+# Pictures: inputs up to 1 MB (large pixel arrays, thousands of records); seeded with generated
+# files of every shape and the picture corpus's files of their extensions (letter case ignored).
+# A picture may take up to the 1 GiB pixel cap, and given-back mappings stay resident a while.
 pictures="$top/../shared/corpus/pictures"
 "$build/fuzz/picture_seed_maker" "$build/seeds/generated"
 picture_seeds() {
@@ -63,7 +63,7 @@ picture_seeds() {
   done
   echo "$folder"
 }
-run bitmap_picture_fuzzer 1048576 4096 -len_control=0 "$(picture_seeds bitmap bmp)"
-run icon_picture_fuzzer 1048576 4096 -len_control=0 "$(picture_seeds icon ico cur)"
-run metafile_picture_fuzzer 1048576 4096 -len_control=0 "$(picture_seeds metafile wmf emf)"
-run jpeg_picture_fuzzer 1048576 4096 -len_control=0 "$(picture_seeds jpeg jpg jpeg)"
+run bitmap_picture_fuzzer 1048576 4096 "$(picture_seeds bitmap bmp)"
+run icon_picture_fuzzer 1048576 4096 "$(picture_seeds icon ico cur)"
+run metafile_picture_fuzzer 1048576 4096 "$(picture_seeds metafile wmf emf)"
+run jpeg_picture_fuzzer 1048576 4096 "$(picture_seeds jpeg jpg jpeg)"
