@@ -60,6 +60,8 @@ class EntryLayout {
 
  private:
   std::size_t ValueSize(const char* at, std::size_t field) const;
+  // The value of a present field that stands at `at`, which then moves past it.
+  std::string_view TakeValue(std::size_t field, const char*& at) const;
   std::vector<ValueLayout> layouts_;
 };
 
@@ -75,6 +77,18 @@ inline void WriteLittleEndian(char* p, std::uint64_t value, std::size_t size) {
     p[i] = static_cast<char>(value & 0xFF);
 }
 
+inline std::string_view EntryLayout::TakeValue(std::size_t field, const char*& at) const {
+  const auto& layout = layouts_[field];
+  const char* const start = at;
+  if (!layout.varying) {
+    at += layout.size;
+    return std::string_view(start, layout.size);
+  }
+  const auto length = ReadLittleEndian(start, layout.size);
+  at += layout.size + length;
+  return std::string_view(start + layout.size, length);
+}
+
 template <typename Visit>
 void EntryLayout::ForEach(const char* entry, Visit&& visit) const {
   const char* at = entry + StatusBytes();
@@ -84,15 +98,7 @@ void EntryLayout::ForEach(const char* entry, Visit&& visit) const {
       visit(f, status, std::string_view());
       continue;
     }
-    const auto& layout = layouts_[f];
-    if (layout.varying) {
-      const auto length = ReadLittleEndian(at, layout.size);
-      visit(f, status, std::string_view(at + layout.size, length));
-      at += layout.size + length;
-    } else {
-      visit(f, status, std::string_view(at, layout.size));
-      at += layout.size;
-    }
+    visit(f, status, TakeValue(f, at));
   }
 }
 
@@ -107,14 +113,6 @@ void EntryLayout::ForEachPresent(const char* entry, Visit&& visit) const {
     }
     const unsigned status = Status(entry, f);
     if (status & kAbsent) continue;
-    const auto& layout = layouts_[f];
-    if (layout.varying) {
-      const auto length = ReadLittleEndian(at, layout.size);
-      visit(f, status, std::string_view(at + layout.size, length));
-      at += layout.size + length;
-    } else {
-      visit(f, status, std::string_view(at, layout.size));
-      at += layout.size;
-    }
+    visit(f, status, TakeValue(f, at));
   }
 }

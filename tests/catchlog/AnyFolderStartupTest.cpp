@@ -24,6 +24,7 @@
 #include "controls/FileListBox.h"
 #include "pictures/PictureControl.h"
 #include "pictures/UpicNameEdit.h"
+#include "tests/storage/CatchLogFixture.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TempFolder.h"
 
@@ -33,17 +34,7 @@ namespace {
 constexpr const char* kCopyMarker = "TARNWICK_TEST_RUN_AS_COPY";
 
 const std::string kCatchLog =
-    "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-    "<FIELD attrname=\"Date\" fieldtype=\"date\"/>"
-    "<FIELD attrname=\"Weather\" fieldtype=\"string\" WIDTH=\"20\"/>"
-    "<FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"20\"/>"
-    "<FIELD attrname=\"Size\" fieldtype=\"string\" WIDTH=\"20\"/>"
-    "<FIELD attrname=\"Place\" fieldtype=\"string\" WIDTH=\"20\"/>"
-    "<FIELD attrname=\"Memo\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
-    "<FIELD attrname=\"PicName\" fieldtype=\"string\" WIDTH=\"20\"/>"
-    "</FIELDS><PARAMS/></METADATA><ROWDATA>"
-    "<ROW Date=\"20050612\" Name=\"tai\" PicName=\"tai.jpeg\"/>"
-    "</ROWDATA></DATAPACKET>";
+    CatchLogDocument("<ROW Date=\"20050612\" Name=\"tai\" PicName=\"tai.jpeg\"/>");
 
 // The copy's part: the start-up of the run, then the catch log, the picture panel and the
 // rename window at work in the folders beside it, and the end of the run, which saves.
