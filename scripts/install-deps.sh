@@ -4,8 +4,9 @@
 set -eu
 
 packages="cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev fonts-ipafont-gothic fonts-ipafont-mincho"
-# The window-manager tests start their own virtual display and window manager.
-packages="$packages xvfb openbox libx11-dev libxcb1-dev"
+# The window-manager tests start their own virtual display and window manager, and read
+# frames with xprop.
+packages="$packages xvfb xauth openbox x11-utils libx11-dev libxcb1-dev"
 for group in "$@"; do
   case "$group" in
     bench) packages="$packages libpugixml-dev" ;;
