@@ -95,11 +95,11 @@ class CrashJournalTest : public testing::Test {
 
   // A run with its journal that makes the first `steps` steps and then ends without saving,
   // as a crash does.
-  void CrashAfter(std::size_t steps) {
+  void CrashAfter(std::size_t steps, const std::string& name = "log.xml") {
     CrashJournal journal;
     RecordStore store("cdsFish", StoredEmptyStructure());
     store.SetJournal(&journal);
-    OpenOn(store, folder.Path("log.xml"));
+    OpenOn(store, folder.Path(name));
     EXPECT_EQ(journal.Examine(store), JournalFinding::None);
     const auto session = Session();
     for (std::size_t s = 0; s < steps; ++s) {
@@ -312,15 +312,7 @@ TEST_F(CrashJournalTest, AJournalOfAnotherContentIsKeptAsideUnderNamesOfItsOwn) 
 
 TEST_F(CrashJournalTest, AMissingFileHasAnIdentityOfItsOwn) {
   const std::string path = folder.Path("new.xml");
-  {
-    CrashJournal journal;
-    RecordStore store("cdsFish", StoredEmptyStructure());
-    store.SetJournal(&journal);
-    OpenOn(store, path);
-    Session()[0](store);
-    journal.Flush();
-    store.SetFileName("");
-  }
+  CrashAfter(1, "new.xml");
   CrashJournal journal;
   RecordStore store("cdsFish", StoredEmptyStructure());
   store.SetJournal(&journal);
@@ -333,15 +325,7 @@ TEST_F(CrashJournalTest, AMissingFileHasAnIdentityOfItsOwn) {
 
 TEST_F(CrashJournalTest, AnEmptyFileIsAnotherContentThanAMissingOne) {
   const std::string path = folder.Path("new.xml");
-  {
-    CrashJournal journal;
-    RecordStore store("cdsFish", StoredEmptyStructure());
-    store.SetJournal(&journal);
-    OpenOn(store, path);
-    Session()[0](store);
-    journal.Flush();
-    store.SetFileName("");
-  }
+  CrashAfter(1, "new.xml");
   folder.Write("new.xml", "");
   CrashJournal journal;
   RecordStore store("cdsFish", StoredEmptyStructure());
