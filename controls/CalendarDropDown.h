@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDate>
+#include <QFrame>
+
+#include <functional>
+
+class QCalendarWidget;
+
+// The month calendar a date picker drops down below itself: a click on a day, or Enter,
+// chooses that day and closes it; Escape or a click elsewhere closes it and chooses nothing.
+class CalendarDropDown : public QFrame {
+ public:
+  CalendarDropDown(QWidget* owner, std::function<void(QDate)> onChosen);
+
+  // Opens with `current` shown and focused, its top-left corner at `topLeft` on the screen.
+  // A click on `ownerButton` (the button that opened it, on the screen) only closes it.
+  void Open(QDate current, QDate first, QDate last, QPoint topLeft, QRect ownerButton);
+  QCalendarWidget* Calendar() const { return calendar_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void Choose(QDate date);
+
+  QCalendarWidget* calendar_;
+  std::function<void(QDate)> onChosen_;
+  QRect ownerButton_;
+};
