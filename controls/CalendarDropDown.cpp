@@ -1,8 +1,10 @@
 #include "controls/CalendarDropDown.h"
 
 #include <QCalendarWidget>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 CalendarDropDown::CalendarDropDown(QWidget* owner, std::function<void(QDate)> onChosen)
@@ -18,12 +20,17 @@ CalendarDropDown::CalendarDropDown(QWidget* owner, std::function<void(QDate)> on
   connect(calendar_, &QCalendarWidget::activated, this, &CalendarDropDown::Choose);
 }
 
-void CalendarDropDown::Open(QDate current, QDate first, QDate last, QPoint topLeft,
+void CalendarDropDown::Open(QDate current, QDate first, QDate last, QRect owner,
                             QRect ownerButton) {
   ownerButton_ = ownerButton;
   calendar_->setDateRange(first, last);
   calendar_->setSelectedDate(current);
   adjustSize();
+  QPoint topLeft = owner.bottomLeft() + QPoint(0, 1);
+  if (const QScreen* screen = QGuiApplication::screenAt(owner.center());
+      screen != nullptr && topLeft.y() + height() > screen->availableGeometry().bottom() + 1) {
+    topLeft.setY(owner.top() - height());
+  }
   move(topLeft);
   show();
   calendar_->setFocus(Qt::PopupFocusReason);

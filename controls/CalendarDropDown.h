@@ -13,9 +13,10 @@ class CalendarDropDown : public QFrame {
  public:
   CalendarDropDown(QWidget* owner, std::function<void(QDate)> onChosen);
 
-  // Opens with `current` shown and focused, its top-left corner at `topLeft` on the screen.
-  // A click on `ownerButton` (the button that opened it, on the screen) only closes it.
-  void Open(QDate current, QDate first, QDate last, QPoint topLeft, QRect ownerButton);
+  // Opens with `current` shown and focused, below `owner` (the picker's rectangle on the
+  // screen) at its left edge, or above it where the screen ends below. A click on
+  // `ownerButton` (the button that opened it, on the screen) only closes it.
+  void Open(QDate current, QDate first, QDate last, QRect owner, QRect ownerButton);
   QCalendarWidget* Calendar() const { return calendar_; }
 
  protected:

@@ -5,6 +5,7 @@
 #include <QStylePainter>
 
 #include "controls/CalendarDropDown.h"
+#include "controls/DatePickerAccessible.h"
 #include "controls/InputMethodMode.h"
 #include "platform/Failure.h"
 #include "platform/JapaneseLocale.h"
@@ -71,6 +72,7 @@ DatePicker::DatePicker(QWidget* parent, const QFont& font)
   setFont(font);
   setFocusPolicy(Qt::StrongFocus);
   ApplyInputMethodMode(*this, InputMethodMode::Closed);
+  InstallDatePickerAccessibility();
 }
 
 int DatePicker::DayNumber() const {
@@ -265,8 +267,9 @@ void DatePicker::OpenCalendar() {
     return;
   }
   editor_.FinishTyping();
+  const QRect button = DropDownButtonRect();
   calendar_->Open(date(), QDate(DatePartEditor::kFirstYear, 1, 1),
-                  QDate(DatePartEditor::kLastYear, 12, 31), mapToGlobal(QPoint(0, height())),
-                  QRect(mapToGlobal(DropDownButtonRect().topLeft()), DropDownButtonRect().size()));
+                  QDate(DatePartEditor::kLastYear, 12, 31), QRect(mapToGlobal(QPoint()), size()),
+                  QRect(mapToGlobal(button.topLeft()), button.size()));
   update();
 }

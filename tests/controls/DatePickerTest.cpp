@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -261,4 +262,14 @@ TEST_F(PickerInWindow, EscapeClosesTheCalendarAndKeepsTheDate) {
   QTest::keyClick(picker, Qt::Key_F4);
   EXPECT_TRUE(calendar.isVisible());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+}
+
+TEST(DatePicker, AssistiveTechnologySeesASpinBoxHoldingTheDateShown) {
+  DatePicker picker(nullptr, WindowsFont(FontFace::Mincho, 15));
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&picker);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->role(), QAccessible::SpinBox);
+  EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("2004/06/08"));
+  picker.SetDayNumber(*DayNumberFromCivil({2005, 7, 9}));
+  EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("2005/07/09"));
 }
