@@ -61,8 +61,8 @@ int TodayDayNumber() {
 }
 
 DatePicker::DatePicker(QWidget* parent, const QFont& font)
-    // The value the window was stored with: 2004-06-08 15:55:13.
     : QWidget(parent),
+      // The value the window was stored with: 2004-06-08 15:55:13.
       editor_({2004, 6, 8}),
       timeOfDay_(15, 55, 13),
       calendar_(new CalendarDropDown(this, [this](QDate chosen) {
