@@ -14,6 +14,7 @@
 #include "controls/JapaneseDesktop.h"
 #include "controls/Label.h"
 #include "controls/MemoEdit.h"
+#include "controls/MenuBarKeyboard.h"
 #include "controls/OpenDialog.h"
 #include "controls/Panel.h"
 #include "controls/QtText.h"
@@ -230,6 +231,7 @@ void TfrmTarnwick::BuildMenu() {
   bind(FileClose, &TfrmTarnwick::FileCloseClick);
   bind(PicRe, &TfrmTarnwick::PicReClick);
   bind(PicUp, &TfrmTarnwick::PicUpClick);
+  EnableMenuBarKeyboard(*menuBar());
 }
 
 void TfrmTarnwick::SetTabOrder() {
