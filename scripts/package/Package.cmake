@@ -16,12 +16,13 @@ set(CPACK_PACKAGE_VERSION ${TARNWICK_VERSION})
 set(CPACK_PACKAGE_CONTACT "The Tarnwick developers <tarnwick@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "log of fish catches with their photographs")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Tarnwick keeps a log of fish catches: the date, the weather, the fish, its size,
-the place, a memo and a photograph of each catch, in a grid beside an entry panel
-and the photograph of the chosen catch. Its user interface is Japanese.
+  "Tarnwick keeps a log of fish catches: the date, the weather, the fish,
+its size, the place, a memo and a photograph of each catch, in a grid
+beside an entry panel and the photograph of the chosen catch. Its user
+interface is Japanese.
 
-Each user's catch logs and photographs are kept in their own home folder, in
-~/.local/share/tarnwick/, and stay there when the package is removed.")
+Each user's catch logs and photographs are kept in their own home folder,
+in ~/.local/share/tarnwick/, and stay there when the package is removed.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 set(CPACK_STRIP_FILES ON)
