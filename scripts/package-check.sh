@@ -60,6 +60,8 @@ as_user() {
     sleep 1
     tarnwick 2>\$HOME/tarnwick.err &
     app=\$!
+    # Whatever happens, the session's own processes end with it, so that the user can go.
+    trap 'kill \$app \$openbox \$xvfb 2>/dev/null || true' EXIT
     # The main window, once it shows; then the number of visible windows of the program.
     for i in \$(seq 300); do
       window=\$(xdotool search --onlyvisible --class Tarnwick 2>/dev/null | head -1) || true
@@ -77,10 +79,10 @@ as_user() {
     for i in \$(seq 100); do kill -0 \$app 2>/dev/null || break; sleep 0.1; done
     if kill -0 \$app 2>/dev/null; then echo 'the program did not end'; exit 1; fi
     wait \$app || { echo \"the program ended with \$?\"; cat \$HOME/tarnwick.err; exit 1; }
-    kill \$openbox \$xvfb 2>/dev/null || true
   "
 }
 
+# shellcheck disable=SC2016 # expanded in the session, not here
 # ファイル > 開く, a new catch log check.xml; 新規ﾃﾞｰﾀ作成, 名称 "iwana", サイズ "31cm", 追加;
 # ファイル > 閉じる, which saves.
 add_catch='
@@ -94,14 +96,16 @@ add_catch='
     click 140 457; xdotool type --delay 50 31cm
     click 128 319
     file_menu; xdotool key Down Down Return'
+# 閉じる is off while no catch log is open: the title bar's close, through openbox.
+# shellcheck disable=SC2016 # expanded in the session, not here
 just_close='
-    file_menu; xdotool key Down Down Return'
+    xdotool windowactivate --sync $window key alt+F4'
 
 step "first user: adds a catch through the menu, the buttons and the keyboard"
 as_user tarnwick-check-a "$add_catch"
 home_a=$(getent passwd tarnwick-check-a | cut -d: -f6)
 log=$home_a/.local/share/tarnwick/XmlData/check.xml
-$sudo ls -la "$home_a/.local/share/tarnwick"
+$sudo ls -la "$home_a/.local/share/tarnwick" "$home_a/.local/share/tarnwick/XmlData"
 $sudo grep -o '<ROW [^>]*>' "$log" || fail "no catch in $log"
 $sudo grep -q 'Name="iwana"' "$log" || fail "the catch is not in $log"
 [ -z "$($sudo find "$home_a" -user root)" ] || fail "files owned by root in $home_a"
