@@ -1,4 +1,6 @@
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -15,6 +17,14 @@
 
 namespace files {
 namespace {
+
+// The system's own links to a running program (/proc/self/exe, /dev/fd/N) name no folder the
+// program could keep anything in.
+bool InTheProcessFileSystem(const std::filesystem::path& path) {
+  struct statfs fileSystem {};
+  return statfs(path.parent_path().c_str(), &fileSystem) != 0 ||
+         fileSystem.f_type == PROC_SUPER_MAGIC;
+}
 
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat first {};
@@ -37,9 +47,10 @@ std::optional<std::string> PathAsStarted() {
   std::filesystem::path path(first);
   if (path.is_relative()) path = std::filesystem::current_path(error) / path;
   if (error) return std::nullopt;
-  const std::string normal = path.lexically_normal().string();
-  if (!SameFile(normal, "/proc/self/exe")) return std::nullopt;
-  return normal;
+  path = path.lexically_normal();
+  if (!SameFile(path.string(), "/proc/self/exe") || InTheProcessFileSystem(path))
+    return std::nullopt;
+  return path.string();
 }
 
 }  // namespace

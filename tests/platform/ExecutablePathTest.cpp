@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,6 +66,10 @@ TEST(ExecutablePathTest, IsThePathTheProgramWasStartedBy) {
   const std::string link = folder + "/Tarnwick";
   fs::create_directories(folder + "/sub");
   fs::create_symlink(own, link);
+  // Left open into the copies, so that /dev/fd names the program there as well.
+  const int descriptor = open(own.c_str(), O_RDONLY);
+  ASSERT_GE(descriptor, 0);
+  const std::string descriptorPath = "/dev/fd/" + std::to_string(descriptor);
   struct Case {
     const char* how;
     std::string first;
@@ -79,10 +84,13 @@ TEST(ExecutablePathTest, IsThePathTheProgramWasStartedBy) {
       {"with a first argument naming another file", "/bin/sh", folder, own},
       {"with a first argument naming nothing", "/no/such/Tarnwick", folder, own},
       {"by a bare name", "Tarnwick", folder, own},
+      {"through the system's link to itself", "/proc/self/exe", folder, own},
+      {"through the system's link to a descriptor", descriptorPath, folder, own},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PathReportedBy(link, c.first, c.startedIn, temp), c.expected) << c.how;
   }
+  close(descriptor);
 }
 
 }  // namespace
