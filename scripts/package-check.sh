@@ -21,7 +21,7 @@ step "building the package"
 make --no-print-directory package >/dev/null
 deb=$(ls build/package/tarnwick_*.deb)
 echo "$deb"
-dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb --field "$deb"
 
 step "lintian"
 lintian --info --fail-on error,warning "$deb" || fail "lintian"
@@ -33,7 +33,7 @@ ls -l /usr/bin/tarnwick /usr/lib/tarnwick/Tarnwick
 
 step "desktop-file-validate and appstreamcli validate on what it installed"
 desktop-file-validate "/usr/share/applications/$id.desktop" && echo "desktop-file-validate: passed"
-appstreamcli validate --no-net "/usr/share/metainfo/$id.metainfo.xml"
+appstreamcli validate --no-net --pedantic "/usr/share/metainfo/$id.metainfo.xml"
 
 users=""
 cleanup() {
