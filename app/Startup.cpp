@@ -124,6 +124,9 @@ int RunTarnwick(int argc, char** argv, const std::function<void()>& afterFirstPa
   displayRequired.reset();
   const StopSignals stopSignals;
   application.setApplicationName(QStringLiteral("Tarnwick"));
+  // The installed desktop entry's name: on Wayland it is the windows' app id, which ties them
+  // to the entry's icon and name and ends its start-up notification.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.tarnwick.Tarnwick"));
   application.setQuitOnLastWindowClosed(false);
   SetUpJapaneseDesktop();
   ApplicationTitle();  // fixed at start, so that reporting a failure never has to work it out
