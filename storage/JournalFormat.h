@@ -67,14 +67,15 @@ struct JournalContent {
 JournalIdentity ReadJournalIdentity(std::string_view bytes);
 
 // Reads a journal: every whole record well formed, every change fitting a content of `fields`
-// that held `entries` entries when it was opened. A last record cut short (its head
-// incomplete, or running past the end or failing its checksum while its payload runs on to
-// where the written bytes end, zero bytes at the end counting as never written) is left out.
-// A record that runs past the end or fails its checksum while its payload ends before the
-// written bytes do, or stops making sense before they end, is damage: the records before it
-// are read and `damaged` is set. A record with a right checksum that does not decode or fit,
-// or a header that is not one, fails with a JournalError code and an empty message. Memory and
-// time grow linearly with the bytes.
+// that held `entries` entries when it was opened. A last record cut short is left out: its head
+// incomplete, or its payload, read regardless of its length, running on past the written bytes
+// (a record whose length lies within the bytes but whose checksum fails was written into a file
+// already extended, so zero bytes at the end count as never written). A record that runs past
+// the end or fails its checksum while its payload ends, or stops making sense, within the
+// written bytes, or is followed by written bytes, is damage: the records before it are read and
+// `damaged` is set. A record with a right checksum that does not decode or fit, or a header
+// that is not one, fails with a JournalError code and an empty message. Memory and time grow
+// linearly with the bytes.
 JournalContent ReadJournal(std::string_view bytes, const std::vector<Field>& fields,
                            std::uint32_t entries);
 
