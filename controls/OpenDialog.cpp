@@ -11,6 +11,8 @@
 #include <QTreeView>
 
 #include "controls/QtText.h"
+#include "controls/TransientBox.h"
+#include "controls/WindowFrame.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -88,11 +90,16 @@ std::optional<std::string> OpenDialog::Execute(QWidget* parent) const {
 
   const QWidget* active = QApplication::activeWindow();
   const QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen();
+  BelongToOpener(dialog);
   const QRect free = screen->availableGeometry();
-  const QSize size = dialog.sizeHint().expandedTo(QSize(560, 380));
-  dialog.resize(size);
-  dialog.move(free.x() + (free.width() - size.width()) / 2,
-              free.y() + (free.height() - size.height()) / 3);
+  dialog.resize(dialog.sizeHint().expandedTo(QSize(560, 380)));
+  KeepFramePlaced(
+      dialog,
+      [free](const QSize& outer) {
+        return QPoint(free.x() + (free.width() - outer.width()) / 2,
+                      free.y() + (free.height() - outer.height()) / 3);
+      },
+      PlaceAgain::OnFrame);
 
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().first();
