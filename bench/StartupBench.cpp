@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/MachineLoad.h"
 #include "bench/Timing.h"
 
 extern char** environ;
@@ -116,10 +117,13 @@ int main(int, char** argv) {
         "three windows, some 60 controls, the grid bound to its store and the menu, where the\n"
         "bare window builds one label; building the catch log window alone takes about 25 ms\n"
         "here, and its first paint needs all of it (measured, not 1.5 x as first set).\n");
+    const auto verdict = [](double ratio) {
+      return ratio <= 2.0 ? std::string("met") : "MISSED" + bench::BusyMachineNote();
+    };
     std::printf("  first paint: at most 2 x the bare window %26.3f x   %s\n", paintRatio,
-                paintRatio <= 2.0 ? "met" : "MISSED");
+                verdict(paintRatio).c_str());
     std::printf("  exit: at most 2 x the bare window %33.3f x   %s\n", exitRatio,
-                exitRatio <= 2.0 ? "met" : "MISSED");
+                verdict(exitRatio).c_str());
     return 0;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "startup_bench: %s\n", failure.what());
