@@ -115,8 +115,8 @@ int main(int, char** argv) {
     std::printf(
         "Targets: at most 2 x the bare window. Before its first paint the application builds\n"
         "three windows, some 60 controls, the grid bound to its store and the menu, where the\n"
-        "bare window builds one label; building the catch log window alone takes about 25 ms\n"
-        "here, and its first paint needs all of it (measured, not 1.5 x as first set).\n");
+        "bare window builds one label; that building is most of the difference, and the first\n"
+        "paint needs all of it (1.5 x was set against a window without Japanese fonts).\n");
     const auto verdict = [](double ratio) {
       return ratio <= 2.0 ? std::string("met") : "MISSED" + bench::BusyMachineNote();
     };
