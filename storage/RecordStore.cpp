@@ -107,6 +107,8 @@ void RecordStore::Close() {
   } else if (unsaved != 0) {
     Save(content);
     if (journal_) journal_->Saved();
+  } else if (journal_) {
+    journal_->Unchanged();
   }
 }
 
@@ -114,6 +116,7 @@ void RecordStore::Save(const TableContent& content) {
   auto packet = ReportingMemoryShortage(
       [&] { return SavesAsXml(fileName_) ? WriteXmlPacket(content) : WriteBinaryPacket(content); });
   if (!packet) throw Failure(FormatText(Cp932("ファイル %s を作成できません"), {fileName_}));
+  if (journal_) journal_->Saving(packet->View());
   try {
     files::WriteWholeFile(fileName_, packet->View());
   } catch (const Failure&) {
