@@ -16,6 +16,7 @@
 #include "app/ModalBox.h"
 #include "controls/JapaneseDesktop.h"
 #include "controls/QtText.h"
+#include "controls/TransientBox.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ class MessageDialog : public QDialog {
                                                     : ToQt(ApplicationTitle()));
     setFont(WindowsFont(FontFace::ProportionalGothic, 12));
     setWindowModality(Qt::ApplicationModal);
+    BelongToOpener(*this);
 
     auto* rows = new QVBoxLayout(this);
     // A fixed size: the box cannot be resized.

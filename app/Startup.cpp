@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QLibraryInfo>
-#include <QMessageBox>
 #include <QSessionManager>
 #include <QTimer>
 #include <QTranslator>
@@ -14,6 +13,8 @@
 #include "app/Application.h"
 #include "app/ApplicationTitle.h"
 #include "app/DisplayRequired.h"
+#include "app/ModalBox.h"
+#include "app/StopBox.h"
 #include "app/StopSignals.h"
 #include "catchlog/Utarnwick.h"
 #include "controls/FailureBoundary.h"
@@ -76,8 +77,13 @@ Windows::~Windows() = default;
 Windows::Windows(Windows&&) noexcept = default;
 
 Windows CreateWindows() {
+  // The window class the desktop groups the windows by, and matches the desktop entry with,
+  // is the application title; it is fixed with the first window.
+  QCoreApplication::setApplicationName(ToQt(ApplicationTitle()));
   Windows windows;
   windows.catchLog = std::make_unique<TfrmTarnwick>();
+  // What a task bar that reads the icon name shows for the application's one entry.
+  windows.catchLog->setWindowIconText(ToQt(ApplicationTitle()));
   frmTarnwick = windows.catchLog.get();
   failure_boundary::Guarded([&] { windows.catchLog->FormCreate(); });
   windows.picNameEdit = std::make_unique<TfrmPicNameEdit>();
@@ -101,10 +107,8 @@ int CloseDown(Windows windows) {
   try {
     windows.catchLog->cdsFish.Close();
   } catch (const Failure& failure) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"),
-                    ToQt(ApplicationErrorText(failure) + RescueLine(windows.catchLog->cdsFish)),
-                    QMessageBox::Ok);
-    box.exec();
+    ShowStopBox(QStringLiteral("Application Error"),
+                BoxText(ApplicationErrorText(failure) + RescueLine(windows.catchLog->cdsFish)));
     exitCode = 1;
   }
   windows.catchLog.reset();
@@ -123,7 +127,6 @@ int RunTarnwick(int argc, char** argv, const std::function<void()>& afterFirstPa
   Application application(argc, argv);
   displayRequired.reset();
   StopSignals stopSignals;
-  application.setApplicationName(QStringLiteral("Tarnwick"));
   // The installed desktop entry's name: on Wayland it is the windows' app id, which ties them
   // to the entry's icon and name and ends its start-up notification.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.tarnwick.Tarnwick"));

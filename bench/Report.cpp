@@ -1,5 +1,7 @@
 #include "bench/Report.h"
 
+#include "bench/MachineLoad.h"
+
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -86,11 +88,14 @@ void PrintMemory(const std::vector<LogFigures>& logs) {
 
 class TargetList {
  public:
-  void Add(const std::string& target, double figure, const char* unit, double limit) {
+  // A timed target's miss says how busy the machine was.
+  void Add(const std::string& target, double figure, const char* unit, double limit,
+           bool timed = true) {
     const bool met = figure <= limit;
     met_ += met;
     ++count_;
-    std::printf("  %-58s %9.3f %-3s %s\n", target.c_str(), figure, unit, met ? "met" : "MISSED");
+    const std::string verdict = met ? "met" : timed ? "MISSED" + BusyMachineNote() : "MISSED";
+    std::printf("  %-58s %9.3f %-3s %s\n", target.c_str(), figure, unit, verdict.c_str());
   }
   void PrintSummary() const { std::printf("%d of %d targets met\n", met_, count_); }
 
@@ -124,7 +129,7 @@ void PrintTargets(const std::vector<LogFigures>& logs) {
   }
   for (const auto& log : logs) {
     targets.Add("Peak memory, " + RowsText(log) + ": at most 2.5 x the file", PeakMultiple(log),
-                "x", 2.5);
+                "x", 2.5, false);
   }
   targets.PrintSummary();
 }

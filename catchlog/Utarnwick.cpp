@@ -100,6 +100,13 @@ ByteLimitedEdit* MakePathEdit(QWidget* parent, QRect geometry, const QColor& tex
   return edit;
 }
 
+// A screen reader names the input after its label, without the label's length limit, and finds
+// the label through the buddy relation.
+void NameAfterLabel(Label& label, QWidget& input, const char* name) {
+  label.setBuddy(&input);
+  input.setAccessibleName(QString::fromUtf8(name));
+}
+
 std::vector<GridColumn> CatchLogColumns() {
   const auto column = [](const char* field, const char* title, Qt::Alignment values, int width) {
     return GridColumn{field, Cp932(title), Qt::AlignHCenter, values, width};
@@ -203,6 +210,13 @@ void TfrmTarnwick::BuildEntryPanel() {
   mmMemo->setGeometry(96, 216, 325, 93);
   KeepBackgroundWhenDisabled(*mmMemo);
   edtPicName = MakeEntryEdit(Panel2, 312, 325, 20, InputMethodMode::Closed);
+  NameAfterLabel(*Label1, *datePicker, "日付");
+  NameAfterLabel(*Label5, *edtWeather, "天候");
+  NameAfterLabel(*Label2, *edtName, "名称");
+  NameAfterLabel(*Label3, *edtSize, "サイズ");
+  NameAfterLabel(*Label4, *edtPlace, "場所");
+  NameAfterLabel(*Label8, *mmMemo, "メモ");
+  NameAfterLabel(*Label7, *edtPicName, "画像名");
 }
 
 void TfrmTarnwick::BuildStatusStrip() {

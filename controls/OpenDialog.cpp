@@ -8,9 +8,12 @@
 #include <QListView>
 #include <QLocale>
 #include <QScreen>
+#include <QSettings>
 #include <QTreeView>
 
 #include "controls/QtText.h"
+#include "controls/TransientBox.h"
+#include "controls/WindowFrame.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -61,12 +64,26 @@ void FitPlacesToContents(QFileDialog& dialog) {
   places->setMinimumWidth(places->sizeHintForColumn(0) + 2 * places->frameWidth());
 }
 
+// Qt's file dialog reads its history, last folder and column widths from a settings file of
+// Qt's own and writes the file back, flushed to disk, each time a dialog goes: tens of
+// milliseconds on a busy disk between the user's choice and the opened catch log. The
+// application keeps no settings, so Qt's are neither read nor written: they are looked for
+// below /dev/null, where no file can be.
+void KeepNoQtSettings() {
+  static const bool kept = [] {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    return true;
+  }();
+  (void)kept;
+}
+
 }  // namespace
 
 OpenDialog::OpenDialog(std::string filter, std::string initialFolder)
     : filter_(std::move(filter)), initialFolder_(std::move(initialFolder)) {}
 
 std::optional<std::string> OpenDialog::Execute(QWidget* parent) const {
+  KeepNoQtSettings();
   QFileDialog dialog(parent);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
@@ -81,6 +98,11 @@ std::optional<std::string> OpenDialog::Execute(QWidget* parent) const {
   const std::string pattern = bar == std::string::npos ? std::string() : filter_.substr(bar + 1);
   dialog.setNameFilter(ToQt(description) + QStringLiteral(" (") + ToQt(pattern) +
                        QStringLiteral(")"));
+  // The folder is read as the dialog opens it; a watcher for later changes would cost its
+  // end as much again when the dialog goes.
+  if (auto* files = dialog.findChild<QFileSystemModel*>()) {
+    files->setOption(QFileSystemModel::DontWatchForChanges);
+  }
   dialog.setProxyModel(new JapaneseFileColumns(&dialog));
   FitColumnsToContents(dialog);
   FitPlacesToContents(dialog);
@@ -88,11 +110,16 @@ std::optional<std::string> OpenDialog::Execute(QWidget* parent) const {
 
   const QWidget* active = QApplication::activeWindow();
   const QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen();
+  BelongToOpener(dialog);
   const QRect free = screen->availableGeometry();
-  const QSize size = dialog.sizeHint().expandedTo(QSize(560, 380));
-  dialog.resize(size);
-  dialog.move(free.x() + (free.width() - size.width()) / 2,
-              free.y() + (free.height() - size.height()) / 3);
+  dialog.resize(dialog.sizeHint().expandedTo(QSize(560, 380)));
+  KeepFramePlaced(
+      dialog,
+      [free](const QSize& outer) {
+        return QPoint(free.x() + (free.width() - outer.width()) / 2,
+                      free.y() + (free.height() - outer.height()) / 3);
+      },
+      PlaceAgain::OnFrame);
 
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().first();

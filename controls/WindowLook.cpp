@@ -1,11 +1,13 @@
 #include "controls/WindowLook.h"
 
+#include "controls/ApplicationIcon.h"
 #include "controls/JapaneseDesktop.h"
 #include "controls/QtText.h"
 #include "controls/SystemColors.h"
 
 void ApplyWindowLook(QWidget& window, std::string_view caption, WindowBorder border) {
   window.setWindowTitle(ToQt(caption));
+  window.setWindowIcon(ApplicationIcon());
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint;

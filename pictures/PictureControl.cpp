@@ -1,5 +1,6 @@
 #include "pictures/PictureControl.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QMetaObject>
 #include <QPainter>
@@ -8,16 +9,19 @@
 #include <utility>
 
 #include "controls/FailureBoundary.h"
+#include "pictures/PictureAccessible.h"
 #include "pictures/PictureLoader.h"
 
 void OwnedPicture::LoadFromFile(std::string_view path) {
   picture_ = LoadPicture(path);
+  filePath_ = std::string(path);
   control_.PictureReplaced();
 }
 
 void OwnedPicture::Clear() {
   if (!picture_) return;
   picture_.reset();
+  filePath_.clear();
   control_.PictureReplaced();
 }
 
@@ -33,6 +37,7 @@ PictureControl::PictureControl(QWidget* parent) : QWidget(parent) {
   // Nothing is painted where the picture does not reach, so the parent shows through.
   setAttribute(Qt::WA_NoSystemBackground);
   setAutoFillBackground(false);
+  PresentPictureControlsAsImages();
 }
 
 void PictureControl::SetStretch(bool on) {
@@ -81,6 +86,8 @@ void PictureControl::PictureReplaced() {
     updateGeometry();
     AlignToParent();
   }
+  QAccessibleEvent renamed(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&renamed);
   update();
 }
 

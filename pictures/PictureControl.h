@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "pictures/LoadedPicture.h"
@@ -26,6 +27,8 @@ class OwnedPicture {
   void Clear();
 
   bool Empty() const { return !picture_; }
+  // The path of the file shown (CP932); empty when empty.
+  const std::string& FilePath() const { return filePath_; }
   // In pixels; 0 x 0 when empty.
   int Width() const;
   int Height() const;
@@ -35,10 +38,13 @@ class OwnedPicture {
 
   PictureControl& control_;
   std::unique_ptr<LoadedPicture> picture_;
+  std::string filePath_;
 };
 
 // A rectangular area that shows one picture within its bounds. Where the picture does not
 // cover it, the control is see-through: the panel behind it (its face and caption) shows.
+// A screen reader finds it as an image named after the file it shows, or after the panel's
+// caption while it is empty.
 class PictureControl : public QWidget {
   Q_OBJECT
 

@@ -16,7 +16,9 @@
 #include <string>
 
 #include "app/MessageDialog.h"
+#include "app/ModalBox.h"
 #include "app/Startup.h"
+#include "app/StopBox.h"
 #include "catchlog/Utarnwick.h"
 #include "controls/CalendarDropDown.h"
 #include "controls/ComboBox.h"
@@ -90,6 +92,13 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 20; ++i)
           QApplication::processEvents();
         dialog->grab().save(QString::fromStdString(folder + "/opendialog.png"));
+        // The whole screen, to show where the dialog's frame stands on it.
+        QElapsedTimer framed;
+        framed.start();
+        while (framed.elapsed() < 500)
+          QApplication::processEvents(QEventLoop::AllEvents, 50);
+        dialog->screen()->grabWindow(0).save(
+            QString::fromStdString(folder + "/screen-opendialog.png"));
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         name->setText(QStringLiteral("demo.xml"));
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -136,6 +145,15 @@ int main(int argc, char** argv) {
         Failure(Cp932("この日付を設定するには ShowCheckbox モードになっている必要があります。")));
     SaveNextBox(folder, "confirmation.png");
     Confirm(Cp932("データを削除してもよろしいですか？"));
+    // The last-resort report of a save that failed at the end of the run.
+    SaveNextBox(folder, "applicationerror.png");
+    ShowStopBox(QStringLiteral("Application Error"),
+                BoxText(Cp932("Exception Failure in module Tarnwick at 0x55d0c0ffee00.\r\n"
+                              "ファイル ") +
+                        folder +
+                        Cp932("/XmlData/demo.xml を作成できません.\r\n"
+                              "保存できなかった内容を ") +
+                        folder + Cp932("/XmlData/demo.xml.rescue に書き出しました。\r\n")));
     QApplication::quit();
   });
 }

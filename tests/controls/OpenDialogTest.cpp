@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 
 #include "controls/QtText.h"
@@ -102,4 +103,25 @@ TEST_F(OpenDialogTest, ShowsJapaneseDatesAndSizesInColumnsWideEnoughInTheWindows
   EXPECT_FALSE(row.placesCut);
   EXPECT_EQ(font.family(), QStringLiteral("IPAGothic"));
   EXPECT_EQ(font.pixelSize(), 12);
+}
+
+// The application keeps no settings: Qt's dialog neither writes its own settings file (which
+// it flushes to disk as it goes) nor brings back what a dialog before it was left showing.
+TEST_F(OpenDialogTest, KeepsNothingFromOneDialogToTheNext) {
+  const auto open = [&](const std::function<void(QFileDialog&)>& look) {
+    ModalAnswer answer([&](QWidget& dialog) {
+      look(static_cast<QFileDialog&>(dialog));
+      ModalAnswer::Key(Qt::Key_Escape)(dialog);
+    });
+    OpenDialog(Cp932("XMLデータ|*.xml"), folder.Path()).Execute(nullptr);
+    EXPECT_EQ(answer.Answered(), 1);
+  };
+  QFileDialog::ViewMode first = QFileDialog::List;
+  open([&](QFileDialog& dialog) {
+    first = dialog.viewMode();
+    dialog.setViewMode(first == QFileDialog::List ? QFileDialog::Detail : QFileDialog::List);
+  });
+  QFileDialog::ViewMode second = QFileDialog::List;
+  open([&](QFileDialog& dialog) { second = dialog.viewMode(); });
+  EXPECT_EQ(second, first);
 }

@@ -24,8 +24,11 @@ int main(int argc, char** argv) {
   VirtualDesktop virtualDesktop;
   desktop = &virtualDesktop;
   setenv("QT_QPA_PLATFORM", virtualDesktop.Missing().empty() ? "xcb" : "offscreen", 1);
-  // The tests' desktop has no session bus and no input method: never reach the user's.
-  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+  // The tests' desktop has no session bus and no input method: never reach the user's. Only
+  // the run that publishes the windows to a test's own accessibility bus keeps the private
+  // session that test gave it.
+  if (std::getenv("TARNWICK_WINDOWS_FOR_READING") == nullptr)
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
   unsetenv("QT_IM_MODULE");
   QApplication application(argc, argv);
   SetUpJapaneseDesktop();

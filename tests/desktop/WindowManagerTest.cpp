@@ -81,7 +81,7 @@ TEST_F(WindowManagerTest, OnlyTheMainWindowHasATaskBarEntryAndNoneIsKeptAboveAno
     EXPECT_EQ(Holds(facts.netWmState, "_NET_WM_STATE_SKIP_TASKBAR"), !shown.ownTaskBarEntry)
         << shown.name;
     EXPECT_FALSE(Holds(facts.netWmState, "_NET_WM_STATE_ABOVE")) << shown.name;
-    EXPECT_FALSE(facts.transientFor) << shown.name;
+    EXPECT_EQ(facts.transientFor, 0u) << shown.name;
     EXPECT_EQ(facts.frameTopLeft, QPoint(0, 0)) << shown.name;
   }
 }

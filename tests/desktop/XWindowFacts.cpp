@@ -28,7 +28,7 @@ std::vector<Item> Property(Display* display, Window window, const char* name, At
   unsigned long after = 0;
   unsigned char* data = nullptr;
   std::vector<Item> items;
-  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False, kind,
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 65536, False, kind,
                          &type, &format, &count, &after, &data) == Success &&
       data && format == 32) {
     const auto* values = reinterpret_cast<const long*>(data);
@@ -36,6 +36,36 @@ std::vector<Item> Property(Display* display, Window window, const char* name, At
   }
   if (data) XFree(data);
   return items;
+}
+
+std::string Utf8Property(Display* display, Window window, const char* name) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False,
+                         XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
+                         &data) == Success &&
+      data && format == 8) {
+    text.assign(reinterpret_cast<const char*>(data), count);
+  }
+  if (data) XFree(data);
+  return text;
+}
+
+// The sizes of the images in _NET_WM_ICON: width, height, then the pixels, one after another.
+std::vector<QSize> IconSizes(const std::vector<long>& icon) {
+  std::vector<QSize> sizes;
+  for (std::size_t at = 0; at + 2 <= icon.size();) {
+    const long width = icon[at];
+    const long height = icon[at + 1];
+    if (width <= 0 || height <= 0) break;
+    sizes.emplace_back(static_cast<int>(width), static_cast<int>(height));
+    at += 2 + static_cast<std::size_t>(width * height);
+  }
+  return sizes;
 }
 
 QPoint RootPosition(Display* display, Window window) {
@@ -78,6 +108,7 @@ XWindowFacts FactsOf(const QWidget& widget) {
   unsigned int depth = 0;
   XGetGeometry(display.get(), frame, &root, &x, &y, &width, &height, &border, &depth);
   facts.frameTopLeft = {x, y};
+  facts.frameSize = {static_cast<int>(width), static_cast<int>(height)};
   facts.clientTopLeft = RootPosition(display.get(), window);
   facts.frameExtents = Property<long>(display.get(), window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
   for (long atom : Property<long>(display.get(), window, "_NET_WM_STATE", XA_ATOM)) {
@@ -86,8 +117,21 @@ XWindowFacts FactsOf(const QWidget& widget) {
     XFree(name);
   }
   Window owner = None;
-  facts.transientFor = XGetTransientForHint(display.get(), window, &owner) && owner != None;
+  if (XGetTransientForHint(display.get(), window, &owner)) facts.transientFor = owner;
+  facts.iconSizes = IconSizes(Property<long>(display.get(), window, "_NET_WM_ICON", XA_CARDINAL));
+  facts.iconName = Utf8Property(display.get(), window, "_NET_WM_ICON_NAME");
+  XClassHint hint{};
+  if (XGetClassHint(display.get(), window, &hint)) {
+    facts.instanceName = hint.res_name ? hint.res_name : "";
+    facts.className = hint.res_class ? hint.res_class : "";
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+  }
   return facts;
+}
+
+unsigned long XWindowOf(const QWidget& window) {
+  return static_cast<unsigned long>(window.winId());
 }
 
 bool WaitUntilFramed(const QWidget& window) {

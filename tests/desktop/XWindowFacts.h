@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QSize>
 #include <QWidget>
 
 #include <string>
@@ -9,13 +10,21 @@
 // What the X server and the window manager hold for a top-level widget's window.
 struct XWindowFacts {
   QPoint frameTopLeft;                  // of the window manager's frame, on the screen
+  QSize frameSize;                      // of the frame, title bar included
   QPoint clientTopLeft;                 // of the window itself, on the screen
   std::vector<long> frameExtents;       // _NET_FRAME_EXTENTS: left, right, top, bottom
   std::vector<std::string> netWmState;  // _NET_WM_STATE atom names
-  bool transientFor = false;            // WM_TRANSIENT_FOR is set
+  unsigned long transientFor = 0;       // the window WM_TRANSIENT_FOR names, or 0
+  std::vector<QSize> iconSizes;         // of the images _NET_WM_ICON holds
+  std::string iconName;                 // _NET_WM_ICON_NAME (UTF-8)
+  std::string instanceName;             // WM_CLASS: the instance, then the class
+  std::string className;
 };
 
 XWindowFacts FactsOf(const QWidget& window);
+
+// The X window of a top-level widget.
+unsigned long XWindowOf(const QWidget& window);
 
 // Waits until the window manager has framed the shown window.
 bool WaitUntilFramed(const QWidget& window);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QWidget>
+
+// Makes a box or dialog belong to the window that opened it, the active window when this is
+// called: the window manager keeps the box over that window and the task bar gives it no entry
+// of its own. It carries the application's icon. Without an active window the box belongs to
+// the application as a whole, still without an entry of its own.
+void BelongToOpener(QWidget& box);

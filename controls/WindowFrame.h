@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QMargins>
+#include <QPoint>
+#include <QSize>
+#include <QWidget>
+
+#include <functional>
+
+// The frame, title bar included, that the window manager puts around a top-level window:
+// its own once the window manager has told it, before that the frame of another shown window
+// of the application, which carries the same title bar; none without a window manager.
+QMargins ExpectedFrame(const QWidget& window);
+
+// Where a placement rule puts the top-left corner of a frame of the given outer size.
+using FrameRule = std::function<QPoint(const QSize& outer)>;
+
+// What, besides the window manager's frame turning out other than expected, places the
+// window again.
+enum class PlaceAgain {
+  OnFrame,        // only that: the user may resize the window
+  OnFrameOrSize,  // also a size the window takes on being shown
+};
+
+// Places the window so that its frame, title bar included, stands where the rule says: now,
+// with the frame it expects, and again when the frame (or, as asked, the size) turns out other
+// than it was placed with. A window the user has moved stays where it was put. Once per window;
+// later calls do nothing.
+void KeepFramePlaced(QWidget& window, FrameRule rule, PlaceAgain again);

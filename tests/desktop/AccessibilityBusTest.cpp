@@ -1,0 +1,351 @@
+#include <QApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/Startup.h"
+#include "catchlog/Utarnwick.h"
+#include "pictures/PictureControl.h"
+#include "pictures/UzoomUpPic.h"
+#include "tests/desktop/DesktopTest.h"
+
+// What a screen reader hears, read where it reads it: the accessibility bus. The test starts a
+// private D-Bus session (whose accessibility bus starts on demand), runs this program again on
+// it with the windows shown (the case marked by kWindowsForReading), and walks the tree the
+// application publishes there.
+namespace {
+
+constexpr char kWindowsForReading[] = "TARNWICK_WINDOWS_FOR_READING";
+
+// A reference to an accessible object on the bus: its owner and its path.
+struct ObjectRef {
+  QString service;
+  QDBusObjectPath path;
+};
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, ObjectRef& ref) {
+  argument.beginStructure();
+  argument >> ref.service >> ref.path;
+  argument.endStructure();
+  return argument;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const ObjectRef& ref) {
+  argument.beginStructure();
+  argument << ref.service << ref.path;
+  argument.endStructure();
+  return argument;
+}
+
+struct Relation {
+  uint type = 0;
+  QList<ObjectRef> targets;
+};
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, Relation& relation) {
+  argument.beginStructure();
+  argument >> relation.type >> relation.targets;
+  argument.endStructure();
+  return argument;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const Relation& relation) {
+  argument.beginStructure();
+  argument << relation.type << relation.targets;
+  argument.endStructure();
+  return argument;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(ObjectRef)
+Q_DECLARE_METATYPE(Relation)
+
+namespace {
+
+// The relation a labelled object has to its label, and the roles a screen reader tells.
+constexpr uint kLabelledBy = 2;
+constexpr uint kImageRole = 27;
+constexpr uint kLabelRole = 29;
+
+std::string FindOnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0; start <= folders.size();) {
+    const std::size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string candidate = folders.substr(start, end - start) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+// A program that ends with the test, its output out of the way except for the descriptor
+// `keepOpen`; ended by SIGTERM when the object goes.
+class Child {
+ public:
+  Child(const std::vector<std::string>& arguments, const std::vector<std::string>& settings,
+        int keepOpen = -1) {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
+    dup2(quiet, STDERR_FILENO);
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fd != keepOpen) close(fd);
+    }
+    for (const std::string& setting : settings)
+      putenv(const_cast<char*>(setting.c_str()));
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  bool Started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// A private D-Bus session bus; its address is empty when it could not be started.
+class SessionBus {
+ public:
+  SessionBus() {
+    const std::string daemon = FindOnPath("dbus-daemon");
+    if (daemon.empty()) return;
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    daemon_.emplace(std::vector<std::string>{daemon, "--session", "--nofork",
+                                             "--print-address=" + std::to_string(ends[1])},
+                    std::vector<std::string>{}, ends[1]);
+    close(ends[1]);
+    pollfd ready{ends[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&ready, 1, 10000) == 1 && read(ends[0], &c, 1) == 1 && c != '\n')
+      address_ += c;
+    close(ends[0]);
+  }
+  const std::string& Address() const { return address_; }
+
+ private:
+  std::optional<Child> daemon_;
+  std::string address_;
+};
+
+// Reads the accessible objects an application publishes on the accessibility bus.
+class AccessibilityReader {
+ public:
+  explicit AccessibilityReader(const QDBusConnection& bus) : bus_(bus) {
+    qDBusRegisterMetaType<ObjectRef>();
+    qDBusRegisterMetaType<QList<ObjectRef>>();
+    qDBusRegisterMetaType<Relation>();
+    qDBusRegisterMetaType<QList<Relation>>();
+  }
+
+  struct Node {
+    ObjectRef ref;
+    QString name;
+    uint role = 0;  // an AT-SPI role
+    std::vector<Relation> relations;
+  };
+
+  QList<ObjectRef> Children(const ObjectRef& ref) const {
+    const QDBusMessage reply = Call(ref, "org.a11y.atspi.Accessible", "GetChildren", {});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    QList<ObjectRef> children;
+    reply.arguments().first().value<QDBusArgument>() >> children;
+    return children;
+  }
+
+  Node Read(const ObjectRef& ref) const {
+    Node node{ref, {}, 0, {}};
+    const QDBusMessage name =
+        Call(ref, "org.freedesktop.DBus.Properties", "Get",
+             {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
+    if (name.type() == QDBusMessage::ReplyMessage && !name.arguments().isEmpty())
+      node.name = name.arguments().first().value<QDBusVariant>().variant().toString();
+    const QDBusMessage role = Call(ref, "org.a11y.atspi.Accessible", "GetRole", {});
+    if (role.type() == QDBusMessage::ReplyMessage && !role.arguments().isEmpty())
+      node.role = role.arguments().first().toUInt();
+    const QDBusMessage relations = Call(ref, "org.a11y.atspi.Accessible", "GetRelationSet", {});
+    if (relations.type() == QDBusMessage::ReplyMessage && !relations.arguments().isEmpty()) {
+      QList<Relation> set;
+      relations.arguments().first().value<QDBusArgument>() >> set;
+      node.relations.assign(set.begin(), set.end());
+    }
+    return node;
+  }
+
+  // Every object below the registry's root, depth first.
+  std::vector<Node> Everything() const {
+    std::vector<Node> nodes;
+    std::vector<ObjectRef> pending = {
+        {QStringLiteral("org.a11y.atspi.Registry"),
+         QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"))}};
+    while (!pending.empty() && nodes.size() < 5000) {
+      const ObjectRef ref = pending.back();
+      pending.pop_back();
+      nodes.push_back(Read(ref));
+      for (const ObjectRef& child : Children(ref))
+        pending.push_back(child);
+    }
+    return nodes;
+  }
+
+ private:
+  QDBusMessage Call(const ObjectRef& ref, const char* interface, const char* method,
+                    const QVariantList& arguments) const {
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        ref.service, ref.path.path(), QLatin1String(interface), QLatin1String(method));
+    message.setArguments(arguments);
+    return bus_.call(message, QDBus::Block, 2000);
+  }
+
+  QDBusConnection bus_;
+};
+
+// Writes a 2 x 2 uncompressed 24-bit bitmap.
+void WriteBitmap(const std::string& path) {
+  const unsigned char header[54] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0,  0,
+                                    2,   0,   0,  0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0,  0, 16, 0,
+                                    0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0,  0};
+  const unsigned char pixels[16] = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(header), sizeof header);
+  file.write(reinterpret_cast<const char*>(pixels), sizeof pixels);
+}
+
+const AccessibilityReader::Node* Named(const std::vector<AccessibilityReader::Node>& nodes,
+                                       const QString& name, uint role = 0) {
+  for (const auto& node : nodes) {
+    if (node.name == name && (role == 0 || node.role == role)) return &node;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(AccessibilityBus, InputsAreNamedAfterTheirLabelsAndThePictureIsAnImage) {
+  if (std::getenv(kWindowsForReading) != nullptr) GTEST_SKIP() << "the windows' own run";
+  if (!DesktopMissing().empty()) GTEST_SKIP() << DesktopMissing();
+  for (const char* program : {"dbus-daemon"}) {
+    if (FindOnPath(program).empty()) GTEST_SKIP() << program << " is not installed";
+  }
+  if (access("/usr/libexec/at-spi-bus-launcher", X_OK) != 0)
+    GTEST_SKIP() << "at-spi2-core (the accessibility bus) is not installed";
+  const SessionBus session;
+  if (session.Address().empty()) GTEST_SKIP() << "no private D-Bus session could be started";
+  const std::filesystem::path picture = std::filesystem::temp_directory_path() /
+                                        ("tarnwick-a11y-" + std::to_string(getpid()) + ".bmp");
+  WriteBitmap(picture);
+  const Child windows(
+      {"/proc/self/exe", "--gtest_filter=AccessibilityBus.WindowsForReading"},
+      {"DBUS_SESSION_BUS_ADDRESS=" + session.Address(), "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
+       "ASAN_OPTIONS=detect_leaks=0", std::string(kWindowsForReading) + "=" + picture.string()});
+  ASSERT_TRUE(windows.Started());
+
+  QDBusConnection sessionBus = QDBusConnection::connectToBus(
+      QString::fromStdString(session.Address()), QStringLiteral("tarnwick-test-session"));
+  ASSERT_TRUE(sessionBus.isConnected());
+  const QDBusMessage addressReply =
+      sessionBus.call(QDBusMessage::createMethodCall(
+                          QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                          QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+                      QDBus::Block, 10000);
+  if (addressReply.type() != QDBusMessage::ReplyMessage || addressReply.arguments().isEmpty()) {
+    std::filesystem::remove(picture);
+    GTEST_SKIP() << "the accessibility bus did not start: "
+                 << addressReply.errorMessage().toStdString();
+  }
+  QDBusConnection a11yBus = QDBusConnection::connectToBus(
+      addressReply.arguments().first().toString(), QStringLiteral("tarnwick-test-a11y"));
+  ASSERT_TRUE(a11yBus.isConnected());
+  const AccessibilityReader reader(a11yBus);
+
+  // The application publishes its windows once it has started; up to half a minute on a busy
+  // machine.
+  std::vector<AccessibilityReader::Node> nodes;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    nodes = reader.Everything();
+    if (Named(nodes, picture.filename().string().c_str(), kImageRole) != nullptr) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  std::filesystem::remove(picture);
+
+  struct Case {
+    const char* name;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"日付", "日　付"},       {"天候", "天候(20)"}, {"名称", "名称(40)"},
+      {"サイズ", "サイズ(10)"}, {"場所", "場所(40)"}, {"メモ", " メ  モ              (200)"},
+      {"画像名", "画像名(20)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto* input = Named(nodes, QString::fromUtf8(c.name));
+    ASSERT_NE(input, nullptr);
+    EXPECT_NE(input->role, kLabelRole);
+    const auto* label = Named(nodes, QString::fromUtf8(c.label), kLabelRole);
+    ASSERT_NE(label, nullptr);
+    bool labelled = false;
+    for (const Relation& relation : input->relations) {
+      for (const ObjectRef& target : relation.targets) {
+        if (relation.type == kLabelledBy && target.path == label->ref.path) labelled = true;
+      }
+    }
+    EXPECT_TRUE(labelled) << "no labelled-by relation to " << c.label;
+  }
+  // The catch log window's empty picture after its panel's caption; the zoomed picture window's
+  // after the file it shows.
+  EXPECT_NE(Named(nodes, QStringLiteral("画像表示場所"), kImageRole), nullptr);
+  EXPECT_NE(Named(nodes, picture.filename().string().c_str(), kImageRole), nullptr);
+}
+
+// Run by the case above on its private session: the windows shown, the zoomed picture window
+// with a picture, until the case ends it.
+TEST(AccessibilityBus, WindowsForReading) {
+  const char* picture = std::getenv(kWindowsForReading);
+  if (picture == nullptr) GTEST_SKIP() << "run on its own session by the case above";
+  Windows windows = CreateWindows();
+  windows.catchLog->show();
+  windows.zoomUpPic->show();
+  windows.zoomUpPic->Image1->Picture().LoadFromFile(picture);
+  QTest::qWait(60000);
+  CloseDown(std::move(windows));
+}
