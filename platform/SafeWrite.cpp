@@ -1,17 +1,19 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
 #include "platform/FileSystem.h"
+#include "platform/HiddenName.h"
 #include "platform/MessageText.h"
 #include "platform/PosixFile.h"
 
@@ -49,26 +51,29 @@ std::optional<std::string> ResolveLinks(std::string path) {
   }
 }
 
-// umask() can only be read by setting it, which would race other threads creating files.
-mode_t ProcessUmask() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("Umask:")) {
-      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-    }
-  }
-  const mode_t mask = umask(022);
-  umask(mask);
-  return mask;
+constexpr std::string_view kTemporaryMark = ".saving-";
+constexpr std::size_t kRandomPart = 6;  // mkostemp's XXXXXX
+
+// The start of the names of the target's temporary files: ".<name>.saving-" (or its short
+// form when the whole name would not fit), then six random characters.
+std::string TemporaryPrefix(const std::string& name) {
+  const std::string whole =
+      FittingName(name, ".", std::string(kTemporaryMark) + std::string(kRandomPart, 'X'));
+  return whole.substr(0, whole.size() - kRandomPart);
 }
 
-// A hidden file beside the target, removed again unless it was renamed into the target's place.
+// A hidden file beside the target, locked while it is written (so that an open of the data
+// file in another copy never takes it for a crash's leftover), removed again unless it was
+// renamed into the target's place.
 class TemporaryFile {
  public:
   explicit TemporaryFile(const std::string& target)
-      : path_(FolderOf(target) + "/." + NameOf(target) + ".XXXXXX"),
+      : path_(FolderOf(target) + "/" + TemporaryPrefix(NameOf(target)) +
+              std::string(kRandomPart, 'X')),
         fd_(mkostemp(path_.data(), O_CLOEXEC)),
-        exists_(fd_.IsOpen()) {}
+        exists_(fd_.IsOpen()) {
+    if (exists_ && flock(fd_.Get(), LOCK_EX | LOCK_NB) != 0) fd_ = UniqueFd(-1);
+  }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
@@ -95,25 +100,75 @@ void SyncFolder(const std::string& folder) {
   if (dir.IsOpen()) fsync(dir.Get());
 }
 
-bool TryWriteWholeFile(std::string_view path, std::string_view bytes) {
+// Gives the new file the old one's owner, group, mode and extended attributes (ACLs among
+// them), each as far as the process may set it.
+bool KeepWhatTheFileIs(int from, int to, const struct stat& status) {
+  if (fchown(to, status.st_uid, status.st_gid) != 0 &&
+      fchown(to, static_cast<uid_t>(-1), status.st_gid) != 0) {
+    // Not allowed to give it away: it stays the saving user's.
+  }
+  if (fchmod(to, status.st_mode & 07777) != 0) return false;
+  if (from < 0) return true;
+  const ssize_t listed = flistxattr(from, nullptr, 0);
+  if (listed <= 0) return true;
+  std::string names(static_cast<std::size_t>(listed), '\0');
+  const ssize_t got = flistxattr(from, names.data(), names.size());
+  if (got < 0) return true;
+  names.resize(static_cast<std::size_t>(got));
+  for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+    const char* name = names.c_str() + at;
+    const ssize_t size = fgetxattr(from, name, nullptr, 0);
+    if (size < 0) continue;
+    std::string value(static_cast<std::size_t>(size), '\0');
+    const ssize_t read = fgetxattr(from, name, value.data(), value.size());
+    // An attribute the process may not set (a security label, say) stays behind.
+    if (read >= 0) fsetxattr(to, name, value.data(), static_cast<std::size_t>(read), 0);
+  }
+  return true;
+}
+
+// Writes the bytes over the file in place and flushes them: every name of a hard-linked file
+// sees them. The caller has made them safe in a temporary file first.
+bool CopyIntoPlace(const std::string& target, const struct stat& previous, std::string_view bytes) {
+  const UniqueFd file(open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  struct stat status;
+  if (!file.IsOpen() || fstat(file.Get(), &status) != 0 || status.st_dev != previous.st_dev ||
+      status.st_ino != previous.st_ino) {
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t count =
+        pwrite(file.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    done += static_cast<std::size_t>(count);
+  }
+  return ftruncate(file.Get(), static_cast<off_t>(bytes.size())) == 0 && fsync(file.Get()) == 0;
+}
+
+bool TryWriteWholeFile(std::string_view path, std::string_view bytes, int heldFd) {
   const std::optional<std::string> systemPath = cp932::ToSystemName(path);
   if (!systemPath) return false;
   const std::optional<std::string> target = ResolveLinks(*systemPath);
   if (!target || NameOf(*target).empty()) return false;
 
   // The previous file stays locked until the new one has taken its place, so no other copy of
-  // the program reads or saves it in between.
+  // the program reads or saves it in between; the caller may hold that lock already.
   const UniqueFd previous(open(target->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
-  mode_t mode = 0;
+  struct stat status {};
   if (previous.IsOpen()) {
-    struct stat status;
     if (fstat(previous.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
     // access() grants root everything, so a file without any write bit counts as read-only too.
     if ((status.st_mode & 0222) == 0 || access(target->c_str(), W_OK) != 0) return false;
-    if (flock(previous.Get(), LOCK_EX | LOCK_NB) != 0) return false;
-    mode = status.st_mode & 07777;
+    struct stat held;
+    const bool alreadyHeld = heldFd >= 0 && fstat(heldFd, &held) == 0 &&
+                             held.st_dev == status.st_dev && held.st_ino == status.st_ino;
+    if (!alreadyHeld && flock(previous.Get(), LOCK_EX | LOCK_NB) != 0) return false;
   } else if (errno == ENOENT) {
-    mode = 0666 & ~ProcessUmask();
+    status.st_mode = S_IFREG | (0666 & ~posix::ProcessUmask());
+    status.st_uid = geteuid();
+    status.st_gid = getegid();
   } else {
     return false;
   }
@@ -123,10 +178,16 @@ bool TryWriteWholeFile(std::string_view path, std::string_view bytes) {
 
   TemporaryFile temporary(*target);
   if (!(temporary.IsOpen() && WriteAll(temporary.Fd(), bytes) &&
-        fchmod(temporary.Fd(), mode) == 0 && fsync(temporary.Fd()) == 0 && temporary.Close() &&
-        temporary.RenameTo(*target))) {
+        KeepWhatTheFileIs(previous.Get(), temporary.Fd(), status) && fsync(temporary.Fd()) == 0 &&
+        temporary.Close())) {
     return false;
   }
+  if (previous.IsOpen() && status.st_nlink > 1) {
+    // A rename would part the names; the temporary copy stays until the file is whole again.
+    SyncFolder(FolderOf(*target));
+    return CopyIntoPlace(*target, status, bytes);
+  }
+  if (!temporary.RenameTo(*target)) return false;
   // The new file has taken its place: syncing the folder only hastens what the system does
   // anyway, so its failure does not make the save a failure.
   SyncFolder(FolderOf(*target));
@@ -135,10 +196,46 @@ bool TryWriteWholeFile(std::string_view path, std::string_view bytes) {
 
 }  // namespace
 
-void WriteWholeFile(std::string_view path, std::string_view bytes) {
-  if (!TryWriteWholeFile(path, bytes)) {
+void WriteWholeFile(std::string_view path, std::string_view bytes, int heldFd) {
+  if (!TryWriteWholeFile(path, bytes, heldFd)) {
     throw Failure(FormatText(Cp932("ファイル %s を作成できません"), {path}));
   }
+}
+
+void RemoveLeftoverSaves(std::string_view dataPath) {
+  const std::optional<std::string> systemPath = cp932::ToSystemName(dataPath);
+  if (!systemPath) return;
+  const std::optional<std::string> target = ResolveLinks(*systemPath);
+  if (!target || NameOf(*target).empty()) return;
+  const std::string folder = FolderOf(*target);
+  const std::string prefix = TemporaryPrefix(NameOf(*target));
+  const UniqueFd dirFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dirFd.IsOpen()) return;
+  DIR* dir = fdopendir(dup(dirFd.Get()));
+  if (dir == nullptr) return;
+  std::vector<std::string> leftovers;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() == prefix.size() + kRandomPart && name.starts_with(prefix)) {
+      leftovers.emplace_back(name);
+    }
+  }
+  closedir(dir);
+  bool removed = false;
+  for (const std::string& name : leftovers) {
+    // Only the user's own regular files, and only those no running save holds.
+    const UniqueFd file(
+        openat(dirFd.Get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat status, named;
+    if (!file.IsOpen() || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_uid != geteuid() || flock(file.Get(), LOCK_EX | LOCK_NB) != 0 ||
+        fstatat(dirFd.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        named.st_ino != status.st_ino || named.st_dev != status.st_dev) {
+      continue;
+    }
+    removed |= unlinkat(dirFd.Get(), name.c_str(), 0) == 0;
+  }
+  if (removed) fsync(dirFd.Get());
 }
 
 }  // namespace files
