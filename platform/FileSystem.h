@@ -31,8 +31,9 @@ ByteBuffer ReadWholeFile(std::string_view path);
 // lock.
 void WriteWholeFile(std::string_view path, std::string_view bytes, int heldFd = -1);
 
-// Removes the temporary files of saves of this data file that a crash left behind: the user's
-// own, and only those no running save holds.
+// Tidies what saves of this data file that a crash ended left behind, where no running save
+// holds it: a temporary file still being written is removed; one whose whole content was being
+// copied into a hard-linked data file is copied in first, so that the file is whole again.
 void RemoveLeftoverSaves(std::string_view dataPath);
 
 // The process's current directory, without a trailing "/".

@@ -102,10 +102,12 @@ void HeldDataFile::Hold(std::string_view path) {
   }
 }
 
-ByteBuffer HeldDataFile::Read() const {
+ByteBuffer HeldDataFile::Read() {
   if (!file_.IsOpen()) return ByteBuffer();
+  struct stat status;
   std::optional<ByteBuffer> bytes = ReadFrom(file_.Get());
-  if (!bytes) FailUnopenable(path_);
+  if (!bytes || fstat(file_.Get(), &status) != 0) FailUnopenable(path_);
+  opened_ = StampOf(status);  // as read
   return *std::move(bytes);
 }
 

@@ -46,8 +46,8 @@ class HeldDataFile {
   // "ファイル %s は開けません" when it exists but cannot be opened; nothing is held then.
   void Hold(std::string_view path);
   // The held file's whole bytes; empty when it was not on disk. Fails with
-  // "ファイル %s は開けません".
-  ByteBuffer Read() const;
+  // "ファイル %s は開けません". The file is then as it was read.
+  ByteBuffer Read();
   void Release();
 
   bool IsHeld() const { return held_; }

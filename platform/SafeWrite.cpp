@@ -51,14 +51,17 @@ std::optional<std::string> ResolveLinks(std::string path) {
   }
 }
 
-constexpr std::string_view kTemporaryMark = ".saving-";
+// Marks of the temporary files: one being written, and one whole and flushed that is being
+// copied into a hard-linked file.
+constexpr std::string_view kSavingMark = ".saving-";
+constexpr std::string_view kCopyingMark = ".copying-";
 constexpr std::size_t kRandomPart = 6;  // mkostemp's XXXXXX
 
-// The start of the names of the target's temporary files: ".<name>.saving-" (or its short
-// form when the whole name would not fit), then six random characters.
-std::string TemporaryPrefix(const std::string& name) {
+// The start of the names of the target's temporary files: ".<name>" and the mark (or their
+// short form when the whole name would not fit), then six random characters.
+std::string TemporaryPrefix(const std::string& name, std::string_view mark = kSavingMark) {
   const std::string whole =
-      FittingName(name, ".", std::string(kTemporaryMark) + std::string(kRandomPart, 'X'));
+      FittingName(name, ".", std::string(mark) + std::string(kRandomPart, 'X'));
   return whole.substr(0, whole.size() - kRandomPart);
 }
 
@@ -83,6 +86,14 @@ class TemporaryFile {
   bool IsOpen() const { return fd_.IsOpen(); }
   int Fd() const { return fd_.Get(); }
   bool Close() { return fd_.Close(); }
+  // Renames it to the copying mark; it stays open and locked.
+  bool MarkCopying(const std::string& target) {
+    std::string copying = FolderOf(target) + "/" + TemporaryPrefix(NameOf(target), kCopyingMark) +
+                          path_.substr(path_.size() - kRandomPart);
+    if (rename(path_.c_str(), copying.c_str()) != 0) return false;
+    path_ = std::move(copying);
+    return true;
+  }
   bool RenameTo(const std::string& target) {
     if (rename(path_.c_str(), target.c_str()) != 0) return false;
     exists_ = false;
@@ -208,7 +219,8 @@ void RemoveLeftoverSaves(std::string_view dataPath) {
   const std::optional<std::string> target = ResolveLinks(*systemPath);
   if (!target || NameOf(*target).empty()) return;
   const std::string folder = FolderOf(*target);
-  const std::string prefix = TemporaryPrefix(NameOf(*target));
+  const std::string saving = TemporaryPrefix(NameOf(*target));
+  const std::string copying = TemporaryPrefix(NameOf(*target), kCopyingMark);
   const UniqueFd dirFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dirFd.IsOpen()) return;
   DIR* dir = fdopendir(dup(dirFd.Get()));
@@ -216,22 +228,37 @@ void RemoveLeftoverSaves(std::string_view dataPath) {
   std::vector<std::string> leftovers;
   while (const dirent* entry = readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name.size() == prefix.size() + kRandomPart && name.starts_with(prefix)) {
-      leftovers.emplace_back(name);
+    for (const std::string& prefix : {saving, copying}) {
+      if (name.size() == prefix.size() + kRandomPart && name.starts_with(prefix)) {
+        leftovers.emplace_back(name);
+      }
     }
   }
   closedir(dir);
+  struct stat data {};
+  const bool dataExists = stat(target->c_str(), &data) == 0 && S_ISREG(data.st_mode);
   bool removed = false;
   for (const std::string& name : leftovers) {
-    // Only the user's own regular files, and only those no running save holds.
+    // Only regular files of the user's or of the data file's owner (a save gives its file the
+    // data file's owner), and only those no running save holds.
     const UniqueFd file(
         openat(dirFd.Get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat status, named;
     if (!file.IsOpen() || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        status.st_uid != geteuid() || flock(file.Get(), LOCK_EX | LOCK_NB) != 0 ||
+        (status.st_uid != geteuid() && !(dataExists && status.st_uid == data.st_uid)) ||
+        flock(file.Get(), LOCK_EX | LOCK_NB) != 0 ||
         fstatat(dirFd.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         named.st_ino != status.st_ino || named.st_dev != status.st_dev) {
       continue;
+    }
+    if (name.starts_with(copying)) {
+      // A whole save that a crash stopped while it was copied into a hard-linked file: it is
+      // finished before anything reads the file.
+      std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+      if (!dataExists || pread(file.Get(), bytes.data(), bytes.size(), 0) != status.st_size ||
+          !CopyIntoPlace(*target, data, bytes)) {
+        continue;
+      }
     }
     removed |= unlinkat(dirFd.Get(), name.c_str(), 0) == 0;
   }

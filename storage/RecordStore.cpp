@@ -86,10 +86,10 @@ void RecordStore::Open() {
   } release{*this};
   if (!fileName_.empty()) {
     held_.Hold(fileName_);
-    ByteBuffer bytes = ReportingMemoryShortage([&] { return held_.Read(); });
-    if (!bytes.Empty()) fallback_ = std::move(bytes);
     // No running copy saves this catch log now: what a save left behind is a crash's.
     if (held_.IsHeld()) files::RemoveLeftoverSaves(fileName_);
+    ByteBuffer bytes = ReportingMemoryShortage([&] { return held_.Read(); });
+    if (!bytes.Empty()) fallback_ = std::move(bytes);
   }
   if (!fallback_) FailNamed(Cp932("データプロバイダ/パケットがありません"));
   if (journal_) journal_->Opened(fileName_, fallback_->View());
@@ -168,7 +168,16 @@ void RecordStore::Merge(const TableContent& content, files::CurrentFile current)
   const OwnChanges own = CollectOwnChanges(content);
   std::optional<TableContent> merged = MergeOwnChanges(*theirs, content.fields, own, counts);
   if (!merged) FailUnmerged(content);
-  Save(*merged, current.other.IsOpen() ? current.other.Get() : held_.Fd());
+  try {
+    Save(*merged, current.other.IsOpen() ? current.other.Get() : held_.Fd());
+  } catch (const Failure&) {
+    // With no file left to merge into, the rescue keeps the whole catch log of this run.
+    if (current.kind != files::CurrentFile::Kind::Read || current.bytes.Empty()) {
+      auto packet = SavesAsXml(fileName_) ? WriteXmlPacket(content) : WriteBinaryPacket(content);
+      if (packet) unsavedPacket_ = std::move(*packet);
+    }
+    throw;
+  }
   lastMerge_ = counts;
 }
 

@@ -149,6 +149,19 @@ TEST(SaveKeepsTheFileTest, LeftoverSavesNoSaveHoldsAreRemovedAtOpen) {
   EXPECT_TRUE(std::filesystem::exists(folder.Path(".log.xml.saving-held00")));
 }
 
+// A crash while a whole save was copied into a hard-linked file: the next open finishes it.
+TEST(SaveKeepsTheFileTest, ASaveCopyingIntoAHardLinkedFileIsFinishedAtOpen) {
+  TempFolder folder;
+  folder.Write("log.xml", std::string(3000, 'o'));
+  ASSERT_EQ(link(folder.Path("log.xml").c_str(), folder.Path("twin.xml").c_str()), 0);
+  const std::string saved = "whole new content";
+  folder.Write(".log.xml.copying-Q1w2E3", saved);
+  files::RemoveLeftoverSaves(folder.Path("log.xml"));
+  EXPECT_EQ(folder.Read("log.xml"), saved);
+  EXPECT_EQ(folder.Read("twin.xml"), saved);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"log.xml", "twin.xml"}));
+}
+
 TEST(SaveKeepsTheFileTest, AHeldDataFileRefusesASecondHolderUntilReleased) {
   TempFolder folder;
   for (const bool onDisk : {true, false}) {
