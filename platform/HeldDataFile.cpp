@@ -128,6 +128,18 @@ bool HeldDataFile::Unchanged() const {
          status.st_mtim.tv_nsec == opened_.modified.tv_nsec;
 }
 
+bool HeldDataFile::HoldsAsRead(std::string_view bytes) const {
+  struct stat status;
+  if (!file_.IsOpen() || fstat(file_.Get(), &status) != 0 || !SameFile(status, opened_) ||
+      status.st_size != opened_.size || status.st_mtim.tv_sec != opened_.modified.tv_sec ||
+      status.st_mtim.tv_nsec != opened_.modified.tv_nsec ||
+      static_cast<std::size_t>(status.st_size) != bytes.size()) {
+    return false;
+  }
+  const std::optional<ByteBuffer> held = ReadFrom(file_.Get());
+  return held && held->View() == bytes;
+}
+
 CurrentFile HeldDataFile::ReadCurrent() const {
   CurrentFile current;
   struct stat status;

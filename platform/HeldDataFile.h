@@ -57,6 +57,9 @@ class HeldDataFile {
   // Whether the path still names the file that was opened, with the same size and
   // modification time, or still names none when none was there.
   bool Unchanged() const;
+  // Whether the held file is still as it was read and holds exactly `bytes`; read again only
+  // when its size and modification time say nothing against it.
+  bool HoldsAsRead(std::string_view bytes) const;
   // Reads what the path names now; a file other than the one held is locked as the held one
   // is, and refused (Unreadable) when another copy holds it.
   CurrentFile ReadCurrent() const;

@@ -189,16 +189,17 @@ bool TryWriteWholeFile(std::string_view path, std::string_view bytes, int heldFd
 
   TemporaryFile temporary(*target);
   if (!(temporary.IsOpen() && WriteAll(temporary.Fd(), bytes) &&
-        KeepWhatTheFileIs(previous.Get(), temporary.Fd(), status) && fsync(temporary.Fd()) == 0 &&
-        temporary.Close())) {
+        KeepWhatTheFileIs(previous.Get(), temporary.Fd(), status) && fsync(temporary.Fd()) == 0)) {
     return false;
   }
   if (previous.IsOpen() && status.st_nlink > 1) {
-    // A rename would part the names; the temporary copy stays until the file is whole again.
+    // A rename would part the names. The whole new content, flushed, is marked as being
+    // copied: a crash during the copy leaves it for the next open to finish.
+    if (!temporary.MarkCopying(*target)) return false;
     SyncFolder(FolderOf(*target));
     return CopyIntoPlace(*target, status, bytes);
   }
-  if (!temporary.RenameTo(*target)) return false;
+  if (!(temporary.Close() && temporary.RenameTo(*target))) return false;
   // The new file has taken its place: syncing the folder only hastens what the system does
   // anyway, so its failure does not make the save a failure.
   SyncFolder(FolderOf(*target));

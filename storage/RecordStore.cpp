@@ -10,7 +10,6 @@
 #include "platform/MemoryShortage.h"
 #include "platform/MessageText.h"
 #include "storage/BinaryPacket.h"
-#include "storage/ContentHash.h"
 #include "storage/ValueText.h"
 #include "storage/XmlPacket.h"
 
@@ -93,7 +92,6 @@ void RecordStore::Open() {
   }
   if (!fallback_) FailNamed(Cp932("データプロバイダ/パケットがありません"));
   if (journal_) journal_->Opened(fileName_, fallback_->View());
-  openedHash_ = ContentHash(fallback_->View());
   tracking_ = false;
   openedOrder_.clear();
   origins_.clear();
@@ -138,10 +136,11 @@ void RecordStore::SaveOrMerge(const TableContent& content) {
   } release{held_};
   if (held_.Unchanged()) return Save(content, held_.Fd());
   files::CurrentFile current = held_.ReadCurrent();
-  // Touched, or put back by a sync tool, with the very bytes this run read: no merge needed.
-  if (current.kind == files::CurrentFile::Kind::Read &&
-      ContentHash(current.bytes.View()) == openedHash_) {
-    return Save(content, current.other.IsOpen() ? current.other.Get() : held_.Fd());
+  // Another file put in its place with the very bytes this run read (a sync tool's copy of
+  // it): no merge needed.
+  if (current.kind == files::CurrentFile::Kind::Read && current.other.IsOpen() &&
+      held_.HoldsAsRead(current.bytes.View())) {
+    return Save(content, current.other.Get());
   }
   Merge(content, std::move(current));
 }

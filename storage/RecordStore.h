@@ -119,7 +119,6 @@ class RecordStore {
   ChangeBatch unaccepted_;  // made since the last AcceptAllChanges, kept only for a journal
   // Held from Open to Close, so that no other running copy opens the same data file.
   files::HeldDataFile held_;
-  std::uint64_t openedHash_ = 0;  // of the bytes Open read
   // Once anything has changed: the versions in store order at open, and for each entry in
   // store order the version it had at open (kNoVersion for one added since).
   bool tracking_ = false;

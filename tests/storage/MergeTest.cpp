@@ -146,8 +146,11 @@ TEST(MergeTest, AnUpdateGoesToTheFirstEqualEntryNotYetUsed) {
   EXPECT_EQ(store.LastMerge()->merged, 2);
 }
 
-TEST(MergeTest, AFileOnlyTouchedOrPutBackAsItWasIsSavedWithoutAMerge) {
-  for (const bool renamed : {false, true}) {
+// A copy with the very bytes renamed over it is the same catch log; a file whose time alone
+// changed may have been rewritten in place, and is merged, which gives the same entries.
+TEST(MergeTest, AFilePutBackAsItWasIsSavedWithoutAMergeAndATouchedOneMergesTheSame) {
+  for (const bool renamed : {true, false}) {
+    SCOPED_TRACE(renamed ? "renamed" : "touched");
     TempFolder folder;
     const std::string opened = FileBytes("log.xml", {"A", "B"});
     folder.Write("log.xml", opened);
@@ -162,7 +165,7 @@ TEST(MergeTest, AFileOnlyTouchedOrPutBackAsItWasIsSavedWithoutAMerge) {
       utimes(folder.Path("log.xml").c_str(), later);
     }
     store.Close();
-    EXPECT_FALSE(store.LastMerge().has_value());
+    EXPECT_EQ(store.LastMerge().has_value(), !renamed);
     EXPECT_EQ(NamesIn(folder.Read("log.xml")), (std::vector<std::string>{"A", "b-own"}));
   }
 }
