@@ -94,6 +94,8 @@ class TemporaryFile {
     path_ = std::move(copying);
     return true;
   }
+  // Leaves it where it is when it goes.
+  void Keep() { exists_ = false; }
   bool RenameTo(const std::string& target) {
     if (rename(path_.c_str(), target.c_str()) != 0) return false;
     exists_ = false;
@@ -138,24 +140,29 @@ bool KeepWhatTheFileIs(int from, int to, const struct stat& status) {
   return true;
 }
 
+enum class Copy { Done, NotStarted, Broken };
+
 // Writes the bytes over the file in place and flushes them: every name of a hard-linked file
-// sees them. The caller has made them safe in a temporary file first.
-bool CopyIntoPlace(const std::string& target, const struct stat& previous, std::string_view bytes) {
+// sees them. The caller has made them safe in a temporary file first. Broken when the file
+// may hold part of them.
+Copy CopyIntoPlace(const std::string& target, const struct stat& previous, std::string_view bytes) {
   const UniqueFd file(open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   struct stat status;
   if (!file.IsOpen() || fstat(file.Get(), &status) != 0 || status.st_dev != previous.st_dev ||
       status.st_ino != previous.st_ino) {
-    return false;
+    return Copy::NotStarted;
   }
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t count =
         pwrite(file.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
+    if (count <= 0) return Copy::Broken;
     done += static_cast<std::size_t>(count);
   }
-  return ftruncate(file.Get(), static_cast<off_t>(bytes.size())) == 0 && fsync(file.Get()) == 0;
+  const bool flushed =
+      ftruncate(file.Get(), static_cast<off_t>(bytes.size())) == 0 && fsync(file.Get()) == 0;
+  return flushed ? Copy::Done : Copy::Broken;
 }
 
 bool TryWriteWholeFile(std::string_view path, std::string_view bytes, int heldFd) {
@@ -197,7 +204,10 @@ bool TryWriteWholeFile(std::string_view path, std::string_view bytes, int heldFd
     // copied: a crash during the copy leaves it for the next open to finish.
     if (!temporary.MarkCopying(*target)) return false;
     SyncFolder(FolderOf(*target));
-    return CopyIntoPlace(*target, status, bytes);
+    const Copy copy = CopyIntoPlace(*target, status, bytes);
+    // A copy that failed part-way leaves the whole content for the next open to copy in.
+    if (copy == Copy::Broken) temporary.Keep();
+    return copy == Copy::Done;
   }
   if (!(temporary.Close() && temporary.RenameTo(*target))) return false;
   // The new file has taken its place: syncing the folder only hastens what the system does
@@ -257,7 +267,7 @@ void RemoveLeftoverSaves(std::string_view dataPath) {
       // finished before anything reads the file.
       std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
       if (!dataExists || pread(file.Get(), bytes.data(), bytes.size(), 0) != status.st_size ||
-          !CopyIntoPlace(*target, data, bytes)) {
+          CopyIntoPlace(*target, data, bytes) != Copy::Done) {
         continue;
       }
     }
