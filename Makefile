@@ -1,25 +1,48 @@
-# The two commands of the README: `make run` and `make test`. Both install what is missing,
-# then configure and build with CMake.
+# The commands of the README: `make run`, `make test`, `make uninstall` and `make package`.
+# They run as the user, installing what is missing through sudo, then configure and build
+# with CMake.
 
 CMAKE_FLAGS := -G Ninja $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 RELEASE := build/release
 TEST := build/test
 FUZZ := build/fuzz
+PACKAGE := build/package
 FUZZ_SECONDS ?= 600
-# Where `make run` installs the application: outside the checkout, so that no clean of the
-# build tree can take a user's catch logs and photographs with it.
+# Where `make run` installs the application for the user who runs it. The user's catch logs
+# and photographs are in their own folder, $XDG_DATA_HOME/tarnwick/, which no install,
+# uninstall or clean touches.
 PREFIX ?= $(HOME)/.local
+# The package's build: Debian's hardening flags.
+HARDENING := -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong -Wformat \
+  -Werror=format-security" -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now"
 FUZZ_ONLY ?= all
 
-.PHONY: run test bench fuzz screenshot format
+.PHONY: run uninstall package package-check test bench fuzz screenshot format
 
+# Run through sudo, it would install into root's home and leave root's files in build/.
 run:
+	@if [ "$$(id -u)" -eq 0 ] && [ -n "$${SUDO_USER-}" ] && [ "$${SUDO_USER-}" != root ]; then \
+	  echo "make run: run it as yourself, without sudo; it asks for sudo where it must."; exit 1; fi
 	sh scripts/install-deps.sh
 	cmake -S . -B $(RELEASE) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF \
 	  -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(RELEASE)
 	cmake --install $(RELEASE)
 	sh scripts/run-app.sh $(PREFIX)
+
+uninstall:
+	sh scripts/uninstall.sh $(PREFIX)
+
+package:
+	sh scripts/install-deps.sh package
+	cmake -S . -B $(PACKAGE) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DTARNWICK_PACKAGE=ON $(HARDENING)
+	cmake --build $(PACKAGE)
+	cd $(PACKAGE) && cpack
+
+package-check:
+	sh scripts/install-deps.sh package-check
+	sh scripts/package-check.sh
 
 test:
 	sh scripts/install-deps.sh

@@ -137,8 +137,11 @@ int RunTarnwick(int argc, char** argv, const std::function<void()>& afterFirstPa
   auto displayRequired = std::make_optional<DisplayRequired>();
   Application application(argc, argv);
   displayRequired.reset();
-  const StopSignals stopSignals;
+  StopSignals stopSignals;
   application.setApplicationName(QStringLiteral("Tarnwick"));
+  // The installed desktop entry's name: on Wayland it is the windows' app id, which ties them
+  // to the entry's icon and name and ends its start-up notification.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.tarnwick.Tarnwick"));
   application.setQuitOnLastWindowClosed(false);
   SetUpJapaneseDesktop();
   ApplicationTitle();  // fixed at start, so that reporting a failure never has to work it out
@@ -168,5 +171,6 @@ int RunTarnwick(int argc, char** argv, const std::function<void()>& afterFirstPa
                    });
   // An allowed close of the main window ends the loop, whatever other window is open.
   if (!stopSignals.Stopped()) application.exec();
+  stopSignals.EndBegun();
   return CloseDown(std::move(windows), !stopSignals.Stopped());
 }

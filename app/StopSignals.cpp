@@ -45,11 +45,22 @@ StopSignals::StopSignals() : readEnd_(MakePipe()), notifier_(readEnd_, QSocketNo
 }
 
 StopSignals::~StopSignals() {
-  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-    sigaction(kStopSignals[i], &previous_[i], nullptr);
+  if (!ending_) {
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+      sigaction(kStopSignals[i], &previous_[i], nullptr);
+    }
   }
   close(wakeEnd.exchange(-1));
   close(readEnd_);
+}
+
+void StopSignals::EndBegun() {
+  ending_ = true;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (const int signal : kStopSignals)
+    sigaction(signal, &ignore, nullptr);
 }
 
 void StopSignals::Stop() {
@@ -57,6 +68,7 @@ void StopSignals::Stop() {
   while (read(readEnd_, numbers, sizeof numbers) > 0) {
   }
   stopped_ = true;
+  EndBegun();
   // Unlike quit(), exit() asks no window whether it may close, and it ends the loops of the
   // modal boxes too.
   QCoreApplication::exit(0);

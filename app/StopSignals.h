@@ -9,8 +9,10 @@
 // orderly end of the run: every event loop stops, a modal box open at that moment closing as
 // Dismissed, and the shell's teardown saves. The handler itself only writes the signal's
 // number into a pipe; the event loop, woken by the pipe, does the rest. A signal cannot be
-// refused, so no question is asked. One instance at a time; the previous handlers come back
-// when it goes.
+// refused, so no question is asked. Once the orderly end has begun (a stop signal came, or
+// the run's loop ended), further stop signals are ignored, then and after this instance goes,
+// so that nothing cuts the save short or turns a good end into a kill. One instance at a
+// time; when no end has begun, the previous handlers come back when it goes.
 class StopSignals : public QObject {
  public:
   StopSignals();
@@ -22,6 +24,9 @@ class StopSignals : public QObject {
   // box's loop, and the main loop must then not start at all.
   bool Stopped() const { return stopped_; }
 
+  // The orderly end has begun: stop signals are ignored from now on.
+  void EndBegun();
+
  private:
   void Stop();
 
@@ -29,4 +34,5 @@ class StopSignals : public QObject {
   QSocketNotifier notifier_;
   struct sigaction previous_[3];
   bool stopped_ = false;
+  bool ending_ = false;
 };

@@ -2,7 +2,8 @@
 // dialog (the dialog's own time left out) until the grid has painted, a cell click until the
 // inputs and a 12-megapixel photograph are shown, and an added entry; the store's own Open
 // of the same file as the reference. A click must not grow with the number of entries. An add
-// is timed with the crash journal (its first, which creates the journal, apart) and without.
+// is timed with the crash journal (its first, the journal's first record, apart) and without;
+// the open includes making the journal.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -115,7 +116,8 @@ Figures Measure(const bench::ScratchFolder& folder, int rows, int rounds) {
       std::fprintf(stderr, "workflow_bench: the photograph %s did not show\n", picture.c_str());
     }
     // One add uncounted, so that the panel's first use weighs on neither side; then the add
-    // that creates the journal; then one add each way, taking turns at going first.
+    // that writes the journal's first record; then one add each way, taking turns at going
+    // first.
     AddWithoutJournal(window);
     firstAdds.push_back(AddOne(window));
     if (round % 2 == 0) {

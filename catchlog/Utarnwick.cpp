@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/MessageDialog.h"
+#include "catchlog/JournalAtOpen.h"
 #include "controls/ByteLimitedEdit.h"
 #include "controls/DataGrid.h"
 #include "controls/DatePicker.h"
@@ -14,6 +15,7 @@
 #include "controls/JapaneseDesktop.h"
 #include "controls/Label.h"
 #include "controls/MemoEdit.h"
+#include "controls/MenuBarKeyboard.h"
 #include "controls/OpenDialog.h"
 #include "controls/Panel.h"
 #include "controls/QtText.h"
@@ -230,6 +232,7 @@ void TfrmTarnwick::BuildMenu() {
   bind(FileClose, &TfrmTarnwick::FileCloseClick);
   bind(PicRe, &TfrmTarnwick::PicReClick);
   bind(PicUp, &TfrmTarnwick::PicUpClick);
+  EnableMenuBarKeyboard(*menuBar());
 }
 
 void TfrmTarnwick::SetTabOrder() {
@@ -346,31 +349,7 @@ void TfrmTarnwick::OpenDataFile() {
   SetButtonStates(1, 0, 0, 1, 0, 1);
   FileClose->setEnabled(true);
   FileOpen->setEnabled(false);
-  OfferJournal();
-}
-
-void TfrmTarnwick::OfferJournal() {
-  switch (journal.Examine(cdsFish)) {
-    case JournalFinding::Offered:
-      if (Confirm(FormatText(
-              Cp932("前回、保存されずに終了した変更が %d 件あります。\r\n復元しますか？"),
-              {std::to_string(journal.OfferedChanges())}))) {
-        journal.Restore(cdsFish);
-      } else {
-        journal.KeepAside();
-      }
-      return;
-    case JournalFinding::Unfit:
-      throw Failure(FormatText(
-          Cp932("変更記録 %s はこのデータファイルに合わないため, 使わずに %s に残しました"),
-          {journal.Path(), journal.KeptPath()}));
-    case JournalFinding::Unreadable:
-      throw Failure(FormatText(Cp932("変更記録 %s は読めないため, 使わずに %s に残しました"),
-                               {journal.Path(), journal.KeptPath()}));
-    case JournalFinding::None:
-    case JournalFinding::Held:
-      return;
-  }
+  SettleJournal(journal, cdsFish);
 }
 
 void TfrmTarnwick::AddEntry() {

@@ -129,9 +129,6 @@ class TfrmTarnwick : public QMainWindow {
   void SetTabOrder();
   // The inputs into the pending entry, posted and accepted; the panel back to browsing.
   void PostInputs();
-  // Offers to make again the changes a run that ended without saving left in the opened data
-  // file's journal; a journal that does not fit is kept aside and reported.
-  void OfferJournal();
 
   std::string exeFolder;
   std::string xmlDataPath;

@@ -1,16 +1,24 @@
 #pragma once
 
-#include <QDateTimeEdit>
+#include <QDateTime>
+#include <QWidget>
 
 #include <string>
+
+#include "controls/DatePartEditor.h"
+
+class CalendarDropDown;
+class QStyleOptionComboBox;
 
 // Today's local date as a day number.
 int TodayDayNumber();
 
 // The date picker: a date and a time of day, the date shown in the short date format with a
-// month calendar to drop down. Its parts are edited one at a time with digits and arrow
-// keys; no free text, no check box, no range limit.
-class DatePicker : public QDateTimeEdit {
+// month calendar to drop down. Its parts (year, month, day) are edited one at a time: one part
+// is selected; digits replace its value; Left, Right and "/" move between the parts, Up and
+// Down step the selected one, a click selects the part under the mouse. No free text, no check
+// box, no range limit beyond the years 100 to 9999.
+class DatePicker : public QWidget {
  public:
   DatePicker(QWidget* parent, const QFont& font);
 
@@ -23,7 +31,35 @@ class DatePicker : public QDateTimeEdit {
   // picker then keeps its value.
   void SetDayNumber(int dayNumber);
 
+  QDate date() const;
+  QTime time() const { return timeOfDay_; }
+  QDateTime dateTime() const { return QDateTime(date(), timeOfDay_); }
+  // The text as shown, digits being typed included.
+  QString text() const;
+  DatePart SelectedPart() const { return editor_.Selected(); }
+  // Where a part is drawn, in the picker's coordinates.
+  QRect PartRect(DatePart part) const;
+  QRect DropDownButtonRect() const;
+  CalendarDropDown& Calendar() const { return *calendar_; }
+
+  QSize sizeHint() const override;
+
  protected:
-  // Tab leaves the picker at once rather than walking its parts.
-  bool focusNextPrevChild(bool next) override;
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void InitStyleOption(QStyleOptionComboBox& option) const;
+  QRect TextRect() const;
+  DatePart PartAt(QPoint position) const;
+  void OpenCalendar();
+
+  DatePartEditor editor_;
+  QTime timeOfDay_;
+  CalendarDropDown* calendar_;
 };

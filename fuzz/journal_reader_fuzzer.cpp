@@ -2,7 +2,9 @@
 // 0 as it stands, so that framing, checksums and torn ends are tried; otherwise with every
 // checksum the framing reaches made right first, so that the changes inside are tried too.
 // Whatever the reader accepts must replay onto the store it was read for, leave the store
-// with the entries the changes add up to, and write and read back to the same batches.
+// with the entries the changes add up to, and write and read back to the same records. Damage
+// is only ever found before bytes that were written, and a journal read whole has nothing but
+// a torn record after its whole ones, whose payload runs on to the written end.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/JournalCatchLog.h"
 #include "platform/Failure.h"
 #include "storage/ContentHash.h"
 #include "storage/JournalFormat.h"
@@ -20,22 +23,6 @@ namespace {
 void Require(bool property) {
   if (!property) std::abort();
 }
-
-// The catch log of three entries the journal is read for.
-const std::string kCatchLog =
-    "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-    "<FIELD attrname=\"Date\" fieldtype=\"date\"/>"
-    "<FIELD attrname=\"Weather\" fieldtype=\"string\" WIDTH=\"20\"/>"
-    "<FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"20\"/>"
-    "<FIELD attrname=\"Size\" fieldtype=\"string\" WIDTH=\"20\"/>"
-    "<FIELD attrname=\"Place\" fieldtype=\"string\" WIDTH=\"20\"/>"
-    "<FIELD attrname=\"Memo\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
-    "<FIELD attrname=\"PicName\" fieldtype=\"string\" WIDTH=\"20\"/>"
-    "</FIELDS><PARAMS/></METADATA><ROWDATA>"
-    "<ROW Date=\"20050612\" Weather=\"fine\" Name=\"ayu\" Memo=\"cold\" PicName=\"a.jpeg\"/>"
-    "<ROW Date=\"20050613\" Weather=\"rain\" Name=\"iwana\"/>"
-    "<ROW Date=\"20050614\" Name=\"koi\"/>"
-    "</ROWDATA></DATAPACKET>";
 
 // Puts the right checksum into the header and every record the lengths lead to.
 void Seal(std::string& bytes) {
@@ -57,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (data[0] != 0) Seal(bytes);
-  RecordStore store("cdsFish", kCatchLog);
+  RecordStore store("cdsFish", kJournalCatchLog);
   JournalContent journal;
   try {
     journal = ReadJournal(bytes, store.Fields(), static_cast<std::uint32_t>(store.EntryCount()));
@@ -65,11 +52,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(failure.Code() >= kJournalHeader && failure.Code() <= kJournalChange);
     return 0;
   }
-  Require(journal.wholeLength <= bytes.size());
+  Require(journal.wholeLength >= kJournalHeaderSize && journal.wholeLength <= bytes.size());
+  const std::size_t writtenEnd = bytes.find_last_not_of('\0') + 1;
+  Require(!journal.damaged || journal.wholeLength < writtenEnd);
   std::string again = JournalHeader(journal.identity);
   std::size_t changes = 0;
   long entries = store.EntryCount();
-  for (const ChangeBatch& batch : journal.batches) {
+  auto save = journal.saves.begin();
+  const auto putSaves = [&](std::size_t batches) {
+    for (; save != journal.saves.end() && save->first == batches; ++save)
+      AppendSavedRecord(again, save->second);
+  };
+  for (std::size_t b = 0; b < journal.batches.size(); ++b) {
+    putSaves(b);
+    const ChangeBatch& batch = journal.batches[b];
     AppendJournalRecord(again, batch);
     changes += batch.size();
     for (const StoreChange& change : batch)
@@ -82,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Require(false);
     }
   }
+  putSaves(journal.batches.size());
+  Require(save == journal.saves.end());
   Require(changes == journal.changes && store.EntryCount() == entries);
   Require(again == bytes.substr(0, journal.wholeLength));
   return 0;

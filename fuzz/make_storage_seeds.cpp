@@ -1,18 +1,23 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "fuzz/JournalCatchLog.h"
 #include "platform/Failure.h"
 #include "platform/FileSystem.h"
+#include "storage/ContentHash.h"
+#include "storage/JournalFormat.h"
 #include "storage/RecordStore.h"
 #include "tests/support/UnusualShapes.h"
 
-// Writes the storage fuzz targets' seeds of unusual shapes into three folders, one for the
-// XML data file, one for the binary packet form and one for the structure-aware target: wide
-// structures with hundreds of fields, long memos, many dates, change logs over wide rows, a long
-// declaration. They are made afresh on each run rather than kept, and each stays under the targets'
-// largest input.
+// Writes the storage fuzz targets' seeds of unusual shapes into four folders, one for the
+// XML data file, one for the binary packet form, one for the structure-aware target and one for
+// the journal reader: wide structures with hundreds of fields, long memos, many dates, change
+// logs over wide rows, a long declaration; journals whose records' length fields are damaged in
+// every bit, cut short, or end in a save. They are made afresh on each run rather than kept, and
+// each stays under the targets' largest input.
 namespace {
 
 namespace shapes = unusual_shapes;
@@ -60,16 +65,108 @@ void SaveThroughStore(const std::string& document, const std::string& path, bool
   files::WriteWholeFile(path, saved.View().substr(4));
 }
 
+// Keeps the batches a store accepts, as the crash journal is told of them.
+struct BatchList : StoreJournal {
+  void Opened(std::string_view, std::string_view) override {}
+  void Accepted(ChangeBatch batch) override { batches.push_back(std::move(batch)); }
+  void Saved() override {}
+  std::vector<ChangeBatch> batches;
+};
+
+// A journal of five records for the journal target's catch log: adds, an update, a deletion.
+std::string JournalOfASession() {
+  BatchList journal;
+  RecordStore store("cdsFish", kJournalCatchLog);
+  store.SetJournal(&journal);
+  const auto add = [&](const char* name, const char* memo) {
+    store.Append();
+    store.SetFieldText("Date", "2024/05/06");
+    store.SetFieldText("Name", name);
+    store.SetFieldText("Memo", memo);
+    store.Post();
+    store.AcceptAllChanges();
+  };
+  add("yamame", "first\r\nlines");
+  store.MoveCurrent(-1000);
+  store.Edit();
+  store.SetFieldText("Weather", "rain");
+  store.Post();
+  store.AcceptAllChanges();
+  add("ugui", "");
+  store.MoveCurrent(1);
+  store.Delete();
+  store.AcceptAllChanges();
+  add("koi", "big");
+  const JournalIdentity identity{
+      .exists = true, .size = kJournalCatchLog.size(), .hash = ContentHash(kJournalCatchLog)};
+  std::string bytes = JournalHeader(identity);
+  for (const ChangeBatch& batch : journal.batches)
+    AppendJournalRecord(bytes, batch);
+  return bytes;
+}
+
+// Where each record of a journal begins.
+std::vector<std::size_t> RecordStarts(const std::string& journal) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = kJournalHeaderSize; at + 12 <= journal.size();
+       at += 12 + ReadLittleEndian(journal.data() + at + 8, 4)) {
+    starts.push_back(at);
+  }
+  return starts;
+}
+
+// The target reads its first byte as the mode: 0 takes the journal as it stands.
+void WriteJournalSeed(const std::string& folder, const std::string& name,
+                      const std::string& journal) {
+  files::WriteWholeFile(folder + "/" + name, std::string(1, '\0') + journal);
+}
+
+void WriteJournalSeeds(const std::string& folder) {
+  const std::string whole = JournalOfASession();
+  WriteJournalSeed(folder, "whole", whole);
+  const auto starts = RecordStarts(whole);
+  // Every bit of the length field of the first, a middle and the last record, and lengths of
+  // nothing, of everything and one off either way.
+  for (const std::size_t record : {std::size_t{0}, starts.size() / 2, starts.size() - 1}) {
+    const std::size_t field = starts[record] + 8;
+    const auto length = static_cast<std::uint32_t>(ReadLittleEndian(whole.data() + field, 4));
+    std::vector<std::uint32_t> lengths = {0, 0xFFFFFFFFu, length - 1, length + 1};
+    for (int bit = 0; bit < 32; ++bit)
+      lengths.push_back(length ^ (1u << bit));
+    for (const std::uint32_t damaged : lengths) {
+      std::string bytes = whole;
+      WriteLittleEndian(bytes.data() + field, damaged, 4);
+      WriteJournalSeed(folder, "length-" + std::to_string(record) + "-" + std::to_string(damaged),
+                       bytes);
+    }
+  }
+  // Torn inside the last record, cut there or followed by the zero bytes of a file extended
+  // but never written; and a save's record after the changes.
+  const std::size_t last = starts.back();
+  for (const std::size_t cut : {last + 5, last + 12, last + 20, whole.size() - 1}) {
+    WriteJournalSeed(folder, "torn-" + std::to_string(cut), whole.substr(0, cut));
+    std::string zeroed = whole;
+    std::fill(zeroed.begin() + static_cast<std::ptrdiff_t>(cut), zeroed.end(), '\0');
+    WriteJournalSeed(folder, "zeroed-" + std::to_string(cut), zeroed);
+  }
+  std::string saved = whole;
+  AppendSavedRecord(saved, SavedResultOf(kJournalCatchLog));
+  WriteJournalSeed(folder, "saved", saved);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: make_storage_seeds XML-FOLDER BINARY-FOLDER STRUCTURE-FOLDER\n");
+  if (argc != 5) {
+    std::fprintf(stderr,
+                 "usage: make_storage_seeds XML-FOLDER BINARY-FOLDER STRUCTURE-FOLDER "
+                 "JOURNAL-FOLDER\n");
     return 2;
   }
   const std::string xml = argv[1];
   const std::string binary = argv[2];
   const std::string structure = argv[3];
+  const std::string journal = argv[4];
   struct Shape {
     const char* name;
     std::string document;
@@ -104,6 +201,7 @@ int main(int argc, char** argv) {
       }
       files::WriteWholeFile(structure + "/random-" + std::to_string(length), bytes);
     }
+    WriteJournalSeeds(journal);
   } catch (const Failure& failure) {
     std::fprintf(stderr, "make_storage_seeds: %s (%d)\n", failure.Message().c_str(),
                  failure.Code());

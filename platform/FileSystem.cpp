@@ -192,10 +192,4 @@ bool RenameWithoutReplacing(std::string_view folder, std::string_view from, std:
   return false;
 }
 
-std::string ExecutablePath() {
-  const std::optional<std::string> systemPath = posix::ReadSymbolicLink("/proc/self/exe");
-  if (!systemPath) throw Failure(IoErrorText(errno));
-  return cp932::FromSystemName(*systemPath);
-}
-
 }  // namespace files

@@ -59,7 +59,9 @@ std::vector<std::string> SearchFolder(std::string_view folder, std::string_view 
 // existing file or folder. False when nothing was renamed.
 bool RenameWithoutReplacing(std::string_view folder, std::string_view from, std::string_view to);
 
-// Full path of the running executable.
+// Full path of the running executable as it was started: a link to the program keeps its own
+// folder, so that a per-user folder linking to an installed program is the program's folder.
+// Where the start named no folder or another file, the program file's own path.
 std::string ExecutablePath();
 
 }  // namespace files

@@ -11,6 +11,8 @@ for group in "$@"; do
   case "$group" in
     bench) packages="$packages libpugixml-dev" ;;
     fuzz) packages="$packages clang libclang-rt-14-dev" ;;
+    package) packages="$packages dpkg-dev file" ;;
+    package-check) packages="$packages dpkg-dev file lintian desktop-file-utils appstream xvfb xauth openbox xdotool" ;;
     screenshot) packages="$packages xvfb xauth openbox" ;;
     ime) packages="$packages xvfb openbox dbus-x11 ibus ibus-mozc xdotool" ;;
     ime-fcitx5) packages="$packages xvfb openbox dbus-x11 fcitx5 fcitx5-frontend-qt6 fcitx5-mozc xdotool" ;;

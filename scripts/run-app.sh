@@ -1,12 +1,13 @@
 #!/bin/sh
-# Starts the installed application from where `make run` put it, after telling the desktop
-# of its new entry and icon where the desktop's own tools are there to be told.
+# Starts the application `make run` installed under PREFIX through its launcher, as the menu
+# does, after taking away what an earlier version installed under other names: its desktop
+# entry and icon, and the icon cache it made in the user's icon folder, which hid the icons
+# other programs added there later. The desktop notices the new entry by itself.
 set -eu
 prefix=$1
-if command -v update-desktop-database >/dev/null 2>&1; then
-  update-desktop-database -q "$prefix/share/applications" || true
-fi
-if command -v gtk-update-icon-cache >/dev/null 2>&1; then
-  gtk-update-icon-cache -q -t "$prefix/share/icons/hicolor" || true
-fi
-exec "$prefix/lib/tarnwick/Tarnwick"
+rm -f "$prefix/share/applications/tarnwick.desktop" \
+  "$prefix/share/icons/hicolor/scalable/apps/tarnwick.svg"
+case "$prefix" in
+  "${HOME-}"/*) rm -f "$prefix/share/icons/hicolor/icon-theme.cache" ;;
+esac
+exec "$prefix/bin/tarnwick"

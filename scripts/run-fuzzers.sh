@@ -35,16 +35,18 @@ run() {
 
 if [ "$only" != pictures ]; then
   # Storage: inputs up to 256 KB, so that wide structures and memos of many kilobytes are within
-  # reach; seeds of unusual shapes written afresh; the dialect's tokens as a dictionary.
+  # reach; seeds of unusual shapes and damaged journals written afresh; the dialect's tokens as
+  # a dictionary.
   seeds="$build/seeds/storage"
-  mkdir -p "$seeds/xml" "$seeds/binary" "$seeds/structure"
-  "$build/fuzz/make_storage_seeds" "$seeds/xml" "$seeds/binary" "$seeds/structure"
+  mkdir -p "$seeds/xml" "$seeds/binary" "$seeds/structure" "$seeds/journal"
+  "$build/fuzz/make_storage_seeds" "$seeds/xml" "$seeds/binary" "$seeds/structure" \
+    "$seeds/journal"
   run xml_packet_fuzzer 262144 2048 -dict="$top/fuzz/xml_packet.dict" \
     "$top/fuzz/seeds/xml" "$seeds/xml"
   run binary_packet_fuzzer 262144 2048 -dict="$top/fuzz/binary_packet.dict" \
     "$top/fuzz/seeds/binary" "$seeds/binary"
   run xml_structure_fuzzer 65536 2048 "$seeds/structure"
-  run journal_reader_fuzzer 262144 2048 "$top/fuzz/seeds/journal"
+  run journal_reader_fuzzer 262144 2048 "$top/fuzz/seeds/journal" "$seeds/journal"
 fi
 [ "$only" = storage ] && exit 0
 

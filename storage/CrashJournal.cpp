@@ -58,10 +58,11 @@ bool ReadAll(int fd, std::string& bytes) {
 }  // namespace
 
 CrashJournal::~CrashJournal() {
-  if (fd_.IsOpen() && length_ == 0) Remove();
+  if (fd_.IsOpen() && length_ <= kJournalHeaderSize) Remove();
 }
 
 void CrashJournal::Opened(std::string_view fileName, std::string_view packet) {
+  if (fd_.IsOpen() && length_ <= kJournalHeaderSize) Remove();
   fd_ = UniqueFd(-1);
   offeredFd_ = UniqueFd(-1);
   length_ = 0;
@@ -88,9 +89,27 @@ void CrashJournal::Accepted(ChangeBatch batch) {
   if (!disabled_) queued_.push_back(std::move(batch));
 }
 
+void CrashJournal::Saving(std::string_view bytes) {
+  if (!fd_.IsOpen()) return;
+  try {
+    Flush();
+  } catch (const Failure&) {
+    return;  // the journal lacks changes: it must not claim the save's result
+  }
+  // Should the run end between the save and the journal's removal, the next open knows the
+  // journal's changes are in the file.
+  std::string record;
+  AppendSavedRecord(record, SavedResultOf(bytes));
+  Append(record);
+}
+
 void CrashJournal::Saved() {
   queued_.clear();
   if (fd_.IsOpen()) Remove();
+}
+
+void CrashJournal::Unchanged() {
+  if (fd_.IsOpen() && length_ <= kJournalHeaderSize) Remove();
 }
 
 void CrashJournal::Remove() {
@@ -113,35 +132,61 @@ JournalFinding CrashJournal::Examine(const RecordStore& store) {
   if (disabled_ || fd_.IsOpen()) return JournalFinding::None;
   struct stat status {};
   if (lstat(systemPath_.c_str(), &status) != 0) return JournalFinding::None;
-  UniqueFd fd(open(systemPath_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  UniqueFd fd(-1);
+  // Only a plain file of this user's is opened: a link is never followed, and a file someone
+  // else put there is neither read nor written.
+  if (!S_ISREG(status.st_mode) || status.st_uid != geteuid()) {
+    keptPath_ = KeepAsideFile(fd);
+    return S_ISREG(status.st_mode) ? JournalFinding::NotOwned : JournalFinding::NotAFile;
+  }
+  fd = UniqueFd(open(systemPath_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.IsOpen() && fstat(fd.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
-      flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+      status.st_uid == geteuid() && flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
     disabled_ = true;  // a running copy writes it
     return JournalFinding::Held;
   }
   std::string bytes;
-  if (!fd.IsOpen() || !S_ISREG(status.st_mode) || !ReadAll(fd.Get(), bytes)) {
+  if (!fd.IsOpen() || !S_ISREG(status.st_mode) || status.st_uid != geteuid() ||
+      !ReadAll(fd.Get(), bytes)) {
     keptPath_ = KeepAsideFile(fd);
     return JournalFinding::Unreadable;
   }
-  const std::string header = JournalHeader(identity_);
-  if (bytes.size() < header.size() && header.starts_with(bytes)) {
-    // Cut short while it was being created: it never held a change.
+  JournalIdentity identity;
+  try {
+    identity = ReadJournalIdentity(bytes);
+  } catch (const Failure&) {
+    if (!JournalHeader(identity_).starts_with(bytes)) {
+      keptPath_ = KeepAsideFile(fd);
+      return JournalFinding::Unreadable;
+    }
+    bytes.clear();  // cut short while it was being created
+  }
+  const auto save = FinalSave(bytes);
+  if (bytes.size() <= kJournalHeaderSize ||
+      (save && identity_.exists && save->size == identity_.size && save->hash == identity_.hash)) {
+    // It holds no change, or the run ended between its save and the journal's removal and the
+    // file holds every change: nothing is lost with it.
     Own(fd, 0);
     Remove();
     return JournalFinding::None;
   }
+  if (!SameContent(identity, identity_)) {
+    keptPath_ = KeepAsideFile(fd);
+    return JournalFinding::Unfit;
+  }
   try {
-    if (ReadJournalIdentity(bytes) != identity_) {
-      keptPath_ = KeepAsideFile(fd);
-      return JournalFinding::Unfit;
-    }
     offered_ = ReadJournal(bytes, store.Fields(), static_cast<std::uint32_t>(store.EntryCount()));
   } catch (const Failure&) {
     keptPath_ = KeepAsideFile(fd);
     return JournalFinding::Unreadable;
   }
   if (offered_.changes == 0) {
+    const bool damaged = offered_.damaged;
+    offered_ = JournalContent();
+    if (damaged) {
+      keptPath_ = KeepAsideFile(fd);
+      return JournalFinding::Unreadable;
+    }
     Own(fd, 0);
     Remove();
     return JournalFinding::None;
@@ -153,6 +198,14 @@ JournalFinding CrashJournal::Examine(const RecordStore& store) {
 void CrashJournal::Restore(RecordStore& store) {
   for (const ChangeBatch& batch : offered_.batches)
     store.ApplyAccepted(batch);
+  if (offered_.damaged) {
+    // What follows the damage was not made again: the journal stays whole, aside, and this
+    // run's own starts with the changes that were.
+    keptPath_ = KeepAsideFile(offeredFd_);
+    if (!disabled_) queued_ = std::move(offered_.batches);
+    offered_ = JournalContent();
+    return;
+  }
   // A record cut short goes, so that the next one follows the last whole one.
   const std::size_t length = offered_.wholeLength;
   const bool trimmed = ftruncate(offeredFd_.Get(), static_cast<off_t>(length)) == 0;
@@ -164,6 +217,12 @@ void CrashJournal::Restore(RecordStore& store) {
 void CrashJournal::KeepAside() {
   keptPath_ = KeepAsideFile(offeredFd_);
   offered_ = JournalContent();
+}
+
+void CrashJournal::Leave() {
+  offeredFd_ = UniqueFd(-1);
+  offered_ = JournalContent();
+  disabled_ = true;
 }
 
 std::string CrashJournal::KeepAsideFile(UniqueFd& fd) {
@@ -185,11 +244,13 @@ std::string CrashJournal::KeepAsideFile(UniqueFd& fd) {
 }
 
 bool CrashJournal::Create() {
-  UniqueFd fd(open(systemPath_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  UniqueFd fd(open(systemPath_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd.IsOpen() && errno == EEXIST) {
+    disabled_ = true;  // another copy or another run has the name
+    return false;
+  }
   if (!fd.IsOpen()) FailWrite();
-  struct stat status {};
-  if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || fstat(fd.Get(), &status) != 0 ||
-      !S_ISREG(status.st_mode) || status.st_size != 0) {
+  if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
     disabled_ = true;
     return false;
   }
@@ -197,8 +258,51 @@ bool CrashJournal::Create() {
   return true;
 }
 
+bool CrashJournal::Start() {
+  if (fd_.IsOpen()) return true;
+  if (disabled_) return false;
+  try {
+    if (!Create()) return false;
+    const std::string header = JournalHeader(identity_);
+    if (!Append(header)) FailWrite();
+    SyncFolder(systemPath_);
+    Flush();
+    return true;
+  } catch (const Failure&) {
+    if (fd_.IsOpen()) {
+      unlink(systemPath_.c_str());
+      fd_ = UniqueFd(-1);
+    }
+    length_ = 0;
+    queued_.clear();
+    disabled_ = true;
+    return false;
+  }
+}
+
 void CrashJournal::FailWrite() const {
   throw Failure(FormatText(Cp932("ファイル %s を作成できません"), {path_}));
+}
+
+bool CrashJournal::Append(std::string_view bytes) {
+  if (tailDirty_) {
+    if (ftruncate(fd_.Get(), static_cast<off_t>(length_)) != 0) return false;
+    tailDirty_ = false;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t count = write_(fd_.Get(), bytes.data() + done, bytes.size() - done,
+                                 static_cast<off_t>(length_ + done));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    done += static_cast<std::size_t>(count);
+  }
+  if (done < bytes.size() || fdatasync(fd_.Get()) != 0) {
+    tailDirty_ = ftruncate(fd_.Get(), static_cast<off_t>(length_)) != 0;
+    return false;
+  }
+  length_ += bytes.size();
+  return true;
 }
 
 void CrashJournal::Flush() {
@@ -211,21 +315,7 @@ void CrashJournal::Flush() {
   std::string bytes = created ? JournalHeader(identity_) : std::string();
   for (const ChangeBatch& batch : queued_)
     AppendJournalRecord(bytes, batch);
-  if (tailDirty_ && ftruncate(fd_.Get(), static_cast<off_t>(length_)) != 0) FailWrite();
-  tailDirty_ = false;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t count = write_(fd_.Get(), bytes.data() + done, bytes.size() - done,
-                                 static_cast<off_t>(length_ + done));
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;
-    done += static_cast<std::size_t>(count);
-  }
-  if (done < bytes.size() || fdatasync(fd_.Get()) != 0) {
-    tailDirty_ = ftruncate(fd_.Get(), static_cast<off_t>(length_)) != 0;
-    FailWrite();
-  }
+  if (!Append(bytes)) FailWrite();
   if (created) SyncFolder(systemPath_);
-  length_ += bytes.size();
   queued_.clear();
 }

@@ -17,20 +17,24 @@
 using JournalWriteCall = ssize_t (*)(int fd, const void* bytes, std::size_t count, off_t offset);
 
 enum class JournalFinding {
-  None,        // no journal waits for this data file
+  None,        // no journal waits for this data file (one whose changes the file already
+               // holds, or that holds none, was removed)
   Held,        // another running copy holds the journal: it is not offered, and this run
                // keeps none
-  Offered,     // a journal of this very content waits: Restore it or KeepAside
+  Offered,     // a journal of this very content waits: Restore it, KeepAside or Leave it
   Unfit,       // a journal of another content or file was found and kept aside
   Unreadable,  // a journal that cannot be read was found and kept aside
+  NotOwned,    // a file of another user was found under the journal's name and kept aside
+  NotAFile,    // a link or another kind of file was found there and kept aside, unopened
 };
 
 // The crash journal of one data file: a hidden file in the data file's folder, named after it
 // (".<name>.journal"), that holds every batch of changes the record store accepted since the
 // file was opened, so that a run ended by a crash, a power cut or a kill loses nothing that
-// was accepted. It is created at the first change, flushed to disk after each, locked for the
-// life of the run (an exclusive flock, so another copy never takes it), and removed once the store
-// has saved the data file. A run that changes nothing leaves none.
+// was accepted. It is created when the file is opened (exclusively, never through a link),
+// flushed to disk after each change, locked for the life of the run (an exclusive flock, so
+// another copy never takes it), and removed once the store has saved the data file. A run that
+// changes nothing leaves none.
 class CrashJournal final : public StoreJournal {
  public:
   CrashJournal() = default;
@@ -41,17 +45,30 @@ class CrashJournal final : public StoreJournal {
 
   void Opened(std::string_view fileName, std::string_view packet) override;
   void Accepted(ChangeBatch batch) override;
+  void Saving(std::string_view bytes) override;
   void Saved() override;
+  // A journal that holds no change goes.
+  void Unchanged() override;
 
   // Looks for the journal of the data file the store has just opened.
   JournalFinding Examine(const RecordStore& store);
-  // The number of changes an offered journal holds.
+  // The number of changes an offered journal holds: its whole records', up to any damage.
   std::size_t OfferedChanges() const { return offered_.changes; }
-  // Makes the offered journal's changes again on the store, and goes on with that journal.
+  // Whether the offered journal is damaged after its whole records.
+  bool OfferedDamaged() const { return offered_.damaged; }
+  // Makes the offered journal's changes again on the store. An intact journal goes on as this
+  // run's; a damaged one is kept aside whole, and this run's journal starts with the changes
+  // made again.
   void Restore(RecordStore& store);
   // Moves the offered journal aside under a hidden name of its own, never to be offered again
-  // nor removed; this run starts a journal of its own at its first change.
+  // nor removed; this run starts a journal of its own.
   void KeepAside();
+  // Leaves the offered journal where it is, to be offered again at the next open; this run
+  // keeps none.
+  void Leave();
+  // Makes this run's journal ready, unless it has one; false when it can keep none (the
+  // journal's name is taken or cannot be created), which stays so for the run.
+  bool Start();
   // The journal's path, and where a journal kept aside now is (CP932).
   const std::string& Path() const { return path_; }
   const std::string& KeptPath() const { return keptPath_; }
@@ -64,10 +81,14 @@ class CrashJournal final : public StoreJournal {
   void UseWriteCall(JournalWriteCall call) { write_ = call; }
 
  private:
-  // Opens a new journal; false when another copy or another run's journal has the name.
+  // Opens a new journal exclusively; false when the name is taken, a failure when the file
+  // cannot be made.
   bool Create();
   void Own(files::posix::UniqueFd& fd, std::size_t length);
   void Remove();
+  // Writes `bytes` at the journal's end and flushes them; false, with the end as it was,
+  // when that fails.
+  bool Append(std::string_view bytes);
   [[noreturn]] void FailWrite() const;
   std::string KeepAsideFile(files::posix::UniqueFd& fd);
 
@@ -75,7 +96,7 @@ class CrashJournal final : public StoreJournal {
   std::string systemPath_;  // UTF-8; empty when the journal cannot be named
   JournalIdentity identity_;
   files::posix::UniqueFd fd_{-1};  // the journal this run writes, locked
-  std::size_t length_ = 0;         // its whole bytes
+  std::size_t length_ = 0;         // its whole bytes, the header included
   bool tailDirty_ = false;         // a failed write may have left bytes after them
   bool disabled_ = false;          // the name belongs to another copy or another run
   std::vector<ChangeBatch> queued_;

@@ -1,5 +1,6 @@
 #include "storage/JournalFormat.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/Failure.h"
@@ -10,10 +11,13 @@ namespace {
 constexpr char kMagic[8] = {'\x89', 'T', 'J', 'L', '\r', '\n', '\x1A', '\n'};
 constexpr std::size_t kRecordHead = 12;  // checksum (8) and length (4)
 constexpr std::size_t kSmallestChange = 5;
+constexpr std::size_t kSaveRecord = 20;  // a count of 0, then the size and the hash
 constexpr unsigned kPresent = 1;
 constexpr unsigned kWritten = 2;
+// Not a JournalError: the bytes ended inside a record, which can only be a torn tail's.
+constexpr int kRanOut = -1;
 
-[[noreturn]] void Fail(JournalError code) {
+[[noreturn]] void Fail(int code) {
   throw Failure(code, std::string());
 }
 
@@ -23,25 +27,31 @@ void Put(std::string& out, std::uint64_t value, std::size_t size) {
   WriteLittleEndian(out.data() + at, value, size);
 }
 
-// Reads fixed-size numbers and byte runs from a span, failing at its end.
+// Reads fixed-size numbers and byte runs from a span, failing with its code at its end.
 class Cursor {
  public:
-  Cursor(std::string_view bytes, JournalError code) : bytes_(bytes), code_(code) {}
+  Cursor(std::string_view bytes, int code) : bytes_(bytes), code_(code) {}
   std::uint64_t Number(std::size_t size) {
     const auto at = Take(size);
     return ReadLittleEndian(at.data(), size);
   }
   std::string_view Take(std::size_t size) {
-    if (size > bytes_.size()) Fail(code_);
+    Need(size);
     const auto taken = bytes_.substr(0, size);
     bytes_.remove_prefix(size);
+    used_ += size;
     return taken;
   }
+  void Need(std::size_t size) const {
+    if (size > bytes_.size()) Fail(code_);
+  }
   std::size_t Left() const { return bytes_.size(); }
+  std::size_t Used() const { return used_; }
 
  private:
   std::string_view bytes_;
-  JournalError code_;
+  int code_;
+  std::size_t used_ = 0;
 };
 
 void PutChange(std::string& out, const StoreChange& change) {
@@ -68,7 +78,7 @@ StoreChange ReadChange(Cursor& payload, std::size_t fieldCount) {
   if (change.kind == ChangeKind::Deletion) return change;
   if (payload.Number(2) != fieldCount) Fail(kJournalChange);
   // Each field takes at least its flag byte.
-  if (payload.Left() < fieldCount) Fail(kJournalRecord);
+  payload.Need(fieldCount);
   change.values.resize(fieldCount);
   if (change.kind == ChangeKind::Modification) change.written.resize(fieldCount);
   for (std::size_t f = 0; f < fieldCount; ++f) {
@@ -83,7 +93,53 @@ StoreChange ReadChange(Cursor& payload, std::size_t fieldCount) {
   return change;
 }
 
+// One record's payload: a batch of changes, each fitting the content as the ones before left
+// it, or a save's result. Fails with the cursor's code where the bytes end first.
+struct Payload {
+  ChangeBatch batch;
+  std::optional<SavedResult> save;
+};
+
+Payload ReadPayload(Cursor& payload, const std::vector<Field>& fields, std::uint32_t& entries) {
+  Payload read;
+  const auto count = payload.Number(4);
+  if (count == 0) {
+    SavedResult save;
+    save.size = payload.Number(8);
+    save.hash = payload.Number(8);
+    read.save = save;
+    return read;
+  }
+  payload.Need(count * kSmallestChange);
+  read.batch.reserve(count);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    read.batch.push_back(ReadChange(payload, fields.size()));
+    if (!ChangeFits(read.batch.back(), fields, entries)) Fail(kJournalChange);
+  }
+  return read;
+}
+
+// Whether the record at `at`, which runs past the end or fails its checksum, is damage rather
+// than a torn tail: its payload, read on regardless of its length, stops (whole, or making no
+// sense) at or before `writtenEnd`, within what was written, rather than running on to its end.
+bool IsDamage(std::string_view bytes, std::size_t at, std::size_t writtenEnd,
+              const std::vector<Field>& fields, std::uint32_t entries) {
+  const std::size_t start = at + kRecordHead;
+  Cursor payload(bytes.substr(start), kRanOut);
+  try {
+    ReadPayload(payload, fields, entries);
+  } catch (const Failure& failure) {
+    if (failure.Code() == kRanOut) return false;
+  }
+  return start + payload.Used() <= writtenEnd;
+}
+
 }  // namespace
+
+bool SameContent(const JournalIdentity& journal, const JournalIdentity& current) {
+  return journal.exists == current.exists && journal.size == current.size &&
+         journal.hash == current.hash;
+}
 
 std::string JournalHeader(const JournalIdentity& identity) {
   std::string out(kMagic, sizeof kMagic);
@@ -104,6 +160,21 @@ void AppendJournalRecord(std::string& out, const ChangeBatch& batch) {
     PutChange(out, change);
   const std::size_t length = out.size() - start - kRecordHead;
   WriteLittleEndian(out.data() + start + 8, length, 4);
+  const std::string_view covered(out.data() + start + 8, out.size() - start - 8);
+  WriteLittleEndian(out.data() + start, ContentHash(covered), 8);
+}
+
+SavedResult SavedResultOf(std::string_view bytes) {
+  return {bytes.size(), ContentHash(bytes)};
+}
+
+void AppendSavedRecord(std::string& out, const SavedResult& save) {
+  const std::size_t start = out.size();
+  Put(out, 0, 8);
+  Put(out, kSaveRecord, 4);
+  Put(out, 0, 4);
+  Put(out, save.size, 8);
+  Put(out, save.hash, 8);
   const std::string_view covered(out.data() + start + 8, out.size() - start - 8);
   WriteLittleEndian(out.data() + start, ContentHash(covered), 8);
 }
@@ -139,31 +210,52 @@ JournalContent ReadJournal(std::string_view bytes, const std::vector<Field>& fie
   std::size_t at = kJournalHeaderSize;
   // Zero bytes at the very end were never written: a file can be longer than what reached it.
   const std::size_t writtenEnd = bytes.find_last_not_of('\0') + 1;
-  while (at < bytes.size()) {
+  while (at < writtenEnd) {
     const std::string_view rest = bytes.substr(at);
     if (rest.size() < kRecordHead) break;  // cut short within its head
     const auto length = ReadLittleEndian(rest.data() + 8, 4);
-    if (length > rest.size() - kRecordHead) break;  // runs past the end
-    const std::string_view record = rest.substr(0, kRecordHead + length);
-    if (ContentHash(record.substr(8)) != ReadLittleEndian(record.data(), 8)) {
-      const std::size_t written = writtenEnd > at ? writtenEnd - at : 0;
-      if (written <= record.size()) break;  // nothing was written after it
-      Fail(kJournalRecord);
+    const bool inside = length <= rest.size() - kRecordHead;
+    if (!inside || ContentHash(rest.substr(8, 4 + length)) != ReadLittleEndian(rest.data(), 8)) {
+      // A torn record has nothing written after its own bytes; a damaged one has. A file
+      // shorter than the record's length was not extended beyond what was written, so its
+      // zero bytes are written ones.
+      journal.damaged = inside ? at + kRecordHead + length < writtenEnd ||
+                                     IsDamage(bytes, at, writtenEnd, fields, entries)
+                               : IsDamage(bytes, at, bytes.size(), fields, entries);
+      break;
     }
-    Cursor payload(record.substr(kRecordHead), kJournalRecord);
-    const auto count = payload.Number(4);
-    if (count == 0 || count > payload.Left() / kSmallestChange) Fail(kJournalRecord);
-    ChangeBatch batch;
-    batch.reserve(count);
-    for (std::uint64_t i = 0; i < count; ++i) {
-      batch.push_back(ReadChange(payload, fields.size()));
-      if (!ChangeFits(batch.back(), fields, entries)) Fail(kJournalChange);
-    }
+    Cursor payload(rest.substr(kRecordHead, length), kJournalRecord);
+    Payload read = ReadPayload(payload, fields, entries);
     if (payload.Left() != 0) Fail(kJournalRecord);
-    journal.changes += batch.size();
-    journal.batches.push_back(std::move(batch));
-    at += record.size();
+    if (read.save) {
+      journal.saves.emplace_back(journal.batches.size(), *read.save);
+    } else {
+      journal.changes += read.batch.size();
+      journal.batches.push_back(std::move(read.batch));
+    }
+    at += kRecordHead + length;
   }
-  journal.wholeLength = at;
+  journal.wholeLength = std::min(at, bytes.size());
   return journal;
+}
+
+std::optional<SavedResult> FinalSave(std::string_view bytes) {
+  const std::size_t writtenEnd = bytes.find_last_not_of('\0') + 1;
+  std::optional<SavedResult> last;
+  for (std::size_t at = kJournalHeaderSize; at < writtenEnd;) {
+    const std::string_view rest = bytes.substr(at);
+    if (rest.size() < kRecordHead) return std::nullopt;
+    const auto length = ReadLittleEndian(rest.data() + 8, 4);
+    if (length > rest.size() - kRecordHead ||
+        ContentHash(rest.substr(8, 4 + length)) != ReadLittleEndian(rest.data(), 8)) {
+      return std::nullopt;
+    }
+    last.reset();
+    if (length == kSaveRecord && ReadLittleEndian(rest.data() + kRecordHead, 4) == 0) {
+      last = SavedResult{ReadLittleEndian(rest.data() + kRecordHead + 4, 8),
+                         ReadLittleEndian(rest.data() + kRecordHead + 12, 8)};
+    }
+    at += kRecordHead + length;
+  }
+  return last;
 }

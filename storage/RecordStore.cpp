@@ -122,6 +122,8 @@ void RecordStore::Close() {
   } else if (unsaved != 0) {
     SaveOrMerge(content);
     if (journal_) journal_->Saved();
+  } else if (journal_) {
+    journal_->Unchanged();
   }
   held_.Release();
   tracking_ = false;
@@ -227,6 +229,7 @@ void RecordStore::Save(const TableContent& content, int heldFd) {
   auto packet = ReportingMemoryShortage(
       [&] { return SavesAsXml(fileName_) ? WriteXmlPacket(content) : WriteBinaryPacket(content); });
   if (!packet) throw Failure(FormatText(Cp932("ファイル %s を作成できません"), {fileName_}));
+  if (journal_) journal_->Saving(packet->View());
   try {
     files::WriteWholeFile(fileName_, packet->View(), heldFd);
   } catch (const Failure&) {

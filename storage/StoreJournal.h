@@ -42,8 +42,12 @@ class StoreJournal {
   virtual void Opened(std::string_view fileName, std::string_view packet) = 0;
   // Changes have been accepted; never throws.
   virtual void Accepted(ChangeBatch batch) = 0;
+  // Close is about to write these bytes as the data file; never throws.
+  virtual void Saving(std::string_view /*bytes*/) {}
   // Close has written the data file.
   virtual void Saved() = 0;
+  // Close had nothing to write.
+  virtual void Unchanged() {}
 
  protected:
   ~StoreJournal() = default;

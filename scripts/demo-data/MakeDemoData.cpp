@@ -1,6 +1,7 @@
-// Makes the demo catch log and its photographs beside the executable: XmlData/ with a catch
-// log of twenty entries and PicData/ with their photographs, each only when the folder does
-// not exist yet, so that nothing a user keeps there is ever overwritten.
+// Makes the demo catch log and its photographs in a folder, which the launcher copies into a
+// new user's folder: XmlData/ with a catch log of twenty entries and PicData/ with their
+// photographs, each only when the folder does not exist yet, so that nothing already there is
+// ever overwritten.
 
 #include <sys/stat.h>
 
@@ -102,7 +103,7 @@ bool MakePhotos(const std::string& folder) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make_demo_data FOLDER-OF-THE-EXECUTABLE\n");
+    std::fprintf(stderr, "usage: make_demo_data FOLDER\n");
     return 2;
   }
   const std::string base = std::string(argv[1]) + "/";

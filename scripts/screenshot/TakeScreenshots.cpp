@@ -18,7 +18,9 @@
 #include "app/MessageDialog.h"
 #include "app/Startup.h"
 #include "catchlog/Utarnwick.h"
+#include "controls/CalendarDropDown.h"
 #include "controls/ComboBox.h"
+#include "controls/DatePicker.h"
 #include "controls/FailureBoundary.h"
 #include "pictures/UpicNameEdit.h"
 #include "pictures/UzoomUpPic.h"
@@ -116,6 +118,17 @@ int main(int argc, char** argv) {
     frmTarnwick->PicReClick();
     Save(*frmPicNameEdit, folder, "picnameedit.png");
     frmPicNameEdit->hide();
+    // The date picker being edited, its month selected, then its calendar dropped down.
+    frmTarnwick->activateWindow();
+    frmTarnwick->btnEditClick();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(frmTarnwick->datePicker, &right);
+    Save(*frmTarnwick, folder, "catchlog-datepicker.png");
+    QKeyEvent dropDown(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+    QApplication::sendEvent(frmTarnwick->datePicker, &dropDown);
+    Save(*frmTarnwick, folder, "catchlog-calendar.png");
+    frmTarnwick->datePicker->Calendar().hide();
+    frmTarnwick->btnEscClick();
     SaveNextBox(folder, "failurebox-empty.png");
     failure_boundary::Report(Failure(""));
     SaveNextBox(folder, "failurebox-long.png");

@@ -45,7 +45,9 @@ TEST(AnyFolderStartup, TheCopysRunInItsOwnFolder) {
       [&](const Failure& failure) { failures.push_back(failure.Message()); });
   Windows windows = CreateWindows();
   TfrmTarnwick& window = *windows.catchLog;
-  const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/");
+  // The folder the copy was started in, which a link to the program does not leave.
+  const QString folder =
+      QFileInfo(QCoreApplication::arguments().constFirst()).absolutePath() + QStringLiteral("/");
   EXPECT_EQ(window.edtXmlData->text(), folder + QStringLiteral("XmlData/"));
   EXPECT_EQ(window.edtPicData->text(), folder + QStringLiteral("PicData/"));
   window.show();
@@ -95,18 +97,34 @@ TEST(AnyFolderStartup, TheCopysRunInItsOwnFolder) {
 }
 
 // Folders whose names CP932 cannot write: the program, copied into each, starts without a
-// failure, shows its folders, opens, shows and saves there.
+// failure, shows its folders, opens, shows and saves there. Started through a link in a
+// folder of its own, as the launcher starts it from a user's folder, the link's folder is
+// the program's.
 TEST(AnyFolderStartup, TheApplicationWorksFromAFolderWithoutACp932Name) {
   if (std::getenv(kCopyMarker) != nullptr) GTEST_SKIP();
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-  const std::pair<const char*, const char*> folders[] = {
-      {"José", "catchlog_tests"}, {"한국어 낚시", "낚시.Tests"}, {"🐟釣果", "Tarnwick🐟"}};
-  for (const auto& [name, program] : folders) {
+  struct Place {
+    const char* name;
+    const char* program;
+    bool throughALink;
+  };
+  const Place places[] = {{"José", "catchlog_tests", false},
+                          {"한국어 낚시", "낚시.Tests", false},
+                          {"🐟釣果", "Tarnwick🐟", false},
+                          {"tarnwick", "Tarnwick", true}};
+  for (const auto& [name, program, throughALink] : places) {
     TempFolder temp;
     const std::filesystem::path folder = std::filesystem::path(temp.Path()) / name;
     std::filesystem::create_directories(folder / "XmlData");
     std::filesystem::create_directories(folder / "PicData");
-    std::filesystem::copy_file(self, folder / program);
+    if (throughALink) {
+      const std::filesystem::path installed = std::filesystem::path(temp.Path()) / "installed";
+      std::filesystem::create_directories(installed);
+      std::filesystem::copy_file(self, installed / program);
+      std::filesystem::create_symlink(installed / program, folder / program);
+    } else {
+      std::filesystem::copy_file(self, folder / program);
+    }
     temp.Write(std::string(name) + "/XmlData/log.xml", kCatchLog);
     ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32)
                     .save(QString::fromStdString((folder / "PicData/tai.jpeg").string()), "JPEG"));

@@ -22,6 +22,8 @@
 #include "controls/QtText.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+#include "storage/EntryLayout.h"
+#include "storage/JournalFormat.h"
 #include "tests/catchlog/session/JournalSession.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TempFolder.h"
@@ -148,7 +150,7 @@ const KillPoint kKillPoints[] = {
     {{"after", "1"}, 1},        {{"after", "2"}, 2},
     {{"after", "3"}, 3},        {{"after", "4"}, 4},
     {{"after", "5"}, 5},        {{"after", "6"}, 6},
-    {{"after", "7"}, 7},        {{"tear", "1", "5"}, 0},  // inside the new journal's header
+    {{"after", "7"}, 7},        {{"tear", "1", "5"}, 0},  // inside the first record's head
     {{"tear", "1", "all"}, 1},  {{"tear", "2", "1"}, 1},
     {{"tear", "2", "12"}, 1},  // the record's head and nothing more
     {{"tear", "3", "half"}, 2}, {{"tear", "4", "all-but-one"}, 3},
@@ -188,7 +190,16 @@ TEST_F(CrashRecoveryTest, AfterAKillEveryReturnedChangeIsRestoredAndTheSaveMatch
 
 TEST_F(CrashRecoveryTest, DeclinedTheJournalIsKeptAsideAndNeverOfferedAgain) {
   ASSERT_TRUE(RunChildUntilKilled(data.folder.Path(), {"after", "2"}));
-  EXPECT_EQ(Open({ModalAnswer::Click(QStringLiteral("いいえ(N)"))}), 1);
+  std::string notice;
+  EXPECT_EQ(Open({ModalAnswer::Click(QStringLiteral("いいえ(N)")),
+                  [&](QWidget& box) {
+                    notice = ShownText(box);
+                    ModalAnswer::Key(Qt::Key_Return)(box);
+                  }}),
+            2);
+  EXPECT_EQ(notice, Cp932("復元しなかった変更記録を ") +
+                        data.folder.Path("XmlData/.log.xml.journal.kept-1") +
+                        Cp932(" に残しました。"));
   EXPECT_EQ(window.cdsFish.EntryCount(), 3);
   window.cdsFish.Close();
   EXPECT_EQ(data.folder.Read("XmlData/log.xml"), journal_session::InitialCatchLog());
@@ -227,12 +238,128 @@ TEST_F(CrashRecoveryTest, AJournalOfAnotherFileIsKeptAsideAndTheFailureBoxSaysWh
   EXPECT_EQ(failure, Cp932("変更記録 ") + journal +
                          Cp932(" はこのデータファイルに合わないため, 使わずに ") + journal +
                          Cp932(".kept-1 に残しました."));
-  EXPECT_EQ(DataNames(), (std::vector<std::string>{".log.xml.journal.kept-1", "log.xml"}));
   // The window is as after any open: the changes of this run are journaled afresh.
-  journal_session::Answerer yes("log.xml");
-  journal_session::MakeChange(window, 1);
   EXPECT_EQ(DataNames(),
             (std::vector<std::string>{".log.xml.journal", ".log.xml.journal.kept-1", "log.xml"}));
+  journal_session::Answerer yes("log.xml");
+  journal_session::MakeChange(window, 1);
+}
+
+// Where each record of a journal begins.
+std::vector<std::size_t> RecordStarts(const std::string& journal) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = kJournalHeaderSize; at + 12 <= journal.size();
+       at += 12 + ReadLittleEndian(journal.data() + at + 8, 4)) {
+    starts.push_back(at);
+  }
+  return starts;
+}
+
+std::string FailureBoxText(QWidget& box) {
+  return FromQt(qobject_cast<QMessageBox*>(&box)->text()).value_or("?");
+}
+
+TEST_F(CrashRecoveryTest, ADamagedJournalOffersWhatCameBeforeTheDamageAndIsKeptWhole) {
+  ASSERT_TRUE(RunChildUntilKilled(data.folder.Path(), {"after", "4"}));
+  std::string damaged = data.folder.Read("XmlData/.log.xml.journal");
+  const auto starts = RecordStarts(damaged);
+  ASSERT_EQ(starts.size(), 4u);
+  damaged[starts[2] + 9] ^= 0x02;  // the third record's length; a whole fourth follows it
+  data.folder.Write("XmlData/.log.xml.journal", damaged);
+  std::string question, failure;
+  EXPECT_EQ(Open({[&](QWidget& box) {
+                    question = ShownText(box);
+                    ModalAnswer::Click(QStringLiteral("はい(Y)"))(box);
+                  },
+                  [&](QWidget& box) {
+                    failure = FailureBoxText(box);
+                    ModalAnswer::Key(Qt::Key_Return)(box);
+                  }}),
+            2);
+  const std::string journal = data.folder.Path("XmlData/.log.xml.journal");
+  EXPECT_EQ(question,
+            Cp932("前回、保存されずに終了した変更のうち, 壊れていない 2 件を復元できます。"
+                  "\n復元しますか？"));
+  EXPECT_EQ(failure,
+            Cp932("変更記録 ") + journal +
+                Cp932(" は途中が壊れていたため, 壊れる前の 2 件だけを復元し, 記録全体を ") +
+                journal + Cp932(".kept-1 に残しました."));
+  EXPECT_EQ(data.folder.Read("XmlData/.log.xml.journal.kept-1"), damaged);
+  window.cdsFish.Close();
+  EXPECT_EQ(data.folder.Read("XmlData/log.xml"), Uninterrupted(2));
+  EXPECT_EQ(DataNames(), (std::vector<std::string>{".log.xml.journal.kept-1", "log.xml"}));
+}
+
+TEST_F(CrashRecoveryTest, AQuestionClosedWithoutAnAnswerLeavesTheJournalToBeAskedAgain) {
+  ASSERT_TRUE(RunChildUntilKilled(data.folder.Path(), {"after", "2"}));
+  const std::string before = data.folder.Read("XmlData/.log.xml.journal");
+  std::string notice;
+  EXPECT_EQ(Open({[](QWidget& box) { box.close(); },
+                  [&](QWidget& box) {
+                    notice = ShownText(box);
+                    ModalAnswer::Key(Qt::Key_Return)(box);
+                  }}),
+            2);
+  // The journal keeps its name, so this run can keep none, and says so.
+  EXPECT_EQ(notice, Cp932("変更記録 ") + data.folder.Path("XmlData/.log.xml.journal") +
+                        Cp932(" を作成できません。\nこのデータファイルへの変更は, "
+                              "ウィンドウを閉じて保存されるまで守られません。"));
+  EXPECT_EQ(window.cdsFish.EntryCount(), 3);
+  journal_session::Answerer yes("log.xml");
+  journal_session::MakeChange(window, 1);
+  window.cdsFish.Close();
+  EXPECT_EQ(data.folder.Read("XmlData/.log.xml.journal"), before);
+  EXPECT_EQ(DataNames(), (std::vector<std::string>{".log.xml.journal", "log.xml"}));
+}
+
+TEST_F(CrashRecoveryTest, WhenNoJournalCanBeKeptTheOpenSaysSoOnceAndGoesOn) {
+  ASSERT_TRUE(RunChildUntilKilled(data.folder.Path(), {"after", "1"}));
+  data.folder.Write("XmlData/log.xml", journal_session::InitialCatchLog() + " ");
+  for (int n = 1; n <= 1000; ++n)
+    data.folder.Write("XmlData/.log.xml.journal.kept-" + std::to_string(n), "");
+  std::string notice, failure;
+  EXPECT_EQ(Open({[&](QWidget& box) {
+                    notice = ShownText(box);
+                    ModalAnswer::Key(Qt::Key_Return)(box);
+                  },
+                  [&](QWidget& box) {
+                    failure = FailureBoxText(box);
+                    ModalAnswer::Key(Qt::Key_Return)(box);
+                  }}),
+            2);
+  const std::string journal = data.folder.Path("XmlData/.log.xml.journal");
+  EXPECT_EQ(notice, Cp932("変更記録 ") + journal +
+                        Cp932(" を作成できません。\nこのデータファイルへの変更は, "
+                              "ウィンドウを閉じて保存されるまで守られません。"));
+  EXPECT_EQ(failure, Cp932("変更記録 ") + journal +
+                         Cp932(" はこのデータファイルに合わないため, 使わずに ") + journal +
+                         Cp932(" に残しました."));
+  // The run goes on: a change is saved at the end, and nothing more is said.
+  journal_session::Answerer yes("log.xml");
+  journal_session::MakeChange(window, 1);
+  window.cdsFish.Close();
+  EXPECT_NE(data.folder.Read("XmlData/log.xml"), journal_session::InitialCatchLog() + " ");
+  EXPECT_EQ(DataNames().size(), 1002u);
+}
+
+TEST_F(CrashRecoveryTest, AnotherUsersFileUnderTheJournalsNameIsKeptAsideUnopened) {
+  data.folder.Write("XmlData/.log.xml.journal", "not ours");
+  ASSERT_EQ(chown(data.folder.Path("XmlData/.log.xml.journal").c_str(), 65534, 65534), 0);
+  std::string failure;
+  EXPECT_EQ(Open({[&](QWidget& box) {
+              failure = FailureBoxText(box);
+              ModalAnswer::Key(Qt::Key_Return)(box);
+            }}),
+            1);
+  const std::string journal = data.folder.Path("XmlData/.log.xml.journal");
+  EXPECT_EQ(failure, Cp932("変更記録 ") + journal +
+                         Cp932(" はほかのユーザーのものなので, 開かずに ") + journal +
+                         Cp932(".kept-1 に残しました."));
+  EXPECT_EQ(data.folder.Read("XmlData/.log.xml.journal.kept-1"), "not ours");
+  struct stat status {};
+  ASSERT_EQ(stat(journal.c_str(), &status), 0);  // this run's own, made afresh
+  EXPECT_EQ(status.st_uid, geteuid());
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
 }  // namespace

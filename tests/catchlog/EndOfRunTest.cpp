@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <csignal>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Startup.h"
 #include "catchlog/Utarnwick.h"
 #include "platform/FileSystem.h"
+#include "storage/CrashJournal.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TempFolder.h"
@@ -111,4 +115,59 @@ TEST(EndOfRun, TheSessionEndIsRefusedWhileTheChangeLogHoldsChanges) {
     EXPECT_EQ(answer.Answered(), c.notices);
     EXPECT_EQ(asked, c.changeLog ? 1 : 0);  // never asked to interact when there is no need
   }
+}
+
+// Once the end has begun, stop signals that keep coming change nothing: the run still saves
+// and ends with exit code 0, never killed on the way.
+TEST(EndOfRun, StopSignalsDuringTheOrderlyEndAreIgnored) {
+  TempFolder folder;
+  ChildProcess child({END_OF_RUN_CHILD, folder.Path("log.xml"), "changes"});
+  ASSERT_TRUE(child.Started());
+  ASSERT_EQ(child.ReadLine(), "ready");
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::optional<int> status;
+  while (!(status = child.Ended()) && std::chrono::steady_clock::now() < limit) {
+    child.Signal(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_NE(folder.Read("log.xml").find("Name=\"iwana\""), std::string::npos);
+}
+
+// A stop signal that closes the restore question is no answer: the journal stays as it was and
+// is offered again at the next open.
+TEST(EndOfRun, AStopSignalDuringTheRestoreQuestionLeavesTheJournal) {
+  TempFolder folder;
+  const std::string path = folder.Path("log.xml");
+  {
+    CrashJournal journal;
+    RecordStore store("cdsFish", StoredEmptyStructure());
+    store.SetJournal(&journal);
+    store.Close();
+    store.SetFileName(path);
+    store.Open();
+    store.Append();
+    store.SetFieldText("Name", "ayu");
+    store.Post();
+    store.AcceptAllChanges();
+    journal.Flush();
+    store.SetFileName("");  // ended without a save, as a crash does
+  }
+  const std::string journalBytes = folder.Read(".log.xml.journal");
+  std::vector<std::string> printed;
+  const int status = RunAndSignal(path, "journal", SIGTERM, &printed);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(printed, std::vector<std::string>{"settled"});
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{".log.xml.journal"});
+  EXPECT_EQ(folder.Read(".log.xml.journal"), journalBytes);
+
+  CrashJournal journal;
+  RecordStore store("cdsFish", StoredEmptyStructure());
+  store.SetJournal(&journal);
+  store.Close();
+  store.SetFileName(path);
+  store.Open();
+  EXPECT_EQ(journal.Examine(store), JournalFinding::Offered);
+  store.SetFileName("");
 }

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QInputMethodQueryEvent>
-#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -57,10 +56,6 @@ TEST(InputMethodQuery, CatchLogInputsAnswerImEnabledByTheirMode) {
                                      {"edtPicName", window.edtPicName, false},
                                      {"edtPicData", window.edtPicData, false},
                                  });
-  // The picker's own line edit, which Qt may ask in its place.
-  auto* innerEdit = window.datePicker->findChild<QLineEdit*>();
-  ASSERT_NE(innerEdit, nullptr);
-  EXPECT_EQ(ImEnabledOf(innerEdit), QVariant(false));
 }
 
 TEST(InputMethodQuery, RenameWindowInputsAnswerImEnabledFalse) {

@@ -221,6 +221,37 @@ TEST_F(WorkflowTest, AFullSessionEndsInTheFileTheWriterMustGive) {
                      "PicName=\"\"/>"));
 }
 
+TEST_F(WorkflowTest, ADateTypedTheUsualWayIsTheDateStored) {
+  struct Case {
+    const char* keys;  // ">" and "<" are Right and Left
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"2005>07>09", "2005/07/09"},
+      {"2005/7/9", "2005/07/09"},
+      {"1999>12>31", "1999/12/31"},
+      // A year still being typed when "追加" is clicked counts as typed.
+      {">12>31<<05", "2005/12/31"},
+  };
+  OpenFixture(Document(kAyu));
+  int row = 1;
+  for (const Case& c : cases) {
+    Click(window.btnNew);
+    for (const QChar key : QString::fromUtf8(c.keys)) {
+      QWidget* focused = QApplication::focusWidget();
+      ASSERT_EQ(focused, window.datePicker) << c.keys;
+      if (key == QLatin1Char('>') || key == QLatin1Char('<')) {
+        QTest::keyClick(focused, key == QLatin1Char('>') ? Qt::Key_Right : Qt::Key_Left);
+      } else {
+        TypeText(*focused, QString(key));
+      }
+    }
+    Click(window.btnAdd);
+    const QModelIndex date = window.DBGrid1->model()->index(row++, 0);
+    EXPECT_EQ(date.data().toString().toStdString(), c.stored) << c.keys;
+  }
+}
+
 TEST_F(WorkflowTest, TheDialogStartsInTheDataFolderAndLeavesTheCurrentDirectoryThere) {
   QString started, filters;
   ModalAnswer answer([&](QWidget& dialog) {

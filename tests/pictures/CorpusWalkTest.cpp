@@ -19,8 +19,7 @@ namespace {
 
 using namespace picture_test;
 
-const std::filesystem::path kCorpus =
-    std::filesystem::path(__FILE__).parent_path() / "../../../shared/corpus/pictures";
+const std::filesystem::path kCorpus = PICTURE_CORPUS;
 
 struct Row {
   std::string path, kind, expected, reason;  // UTF-8, as in the table

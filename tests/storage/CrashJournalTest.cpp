@@ -1,12 +1,16 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "platform/Failure.h"
+#include "storage/ContentHash.h"
 #include "storage/CrashJournal.h"
 #include "storage/JournalFormat.h"
 #include "tests/storage/CatchLogFixture.h"
@@ -210,8 +214,15 @@ TEST_F(CrashJournalTest, AHostileJournalFailsWithItsCode) {
     return bytes;
   };
   const EntryValues seven(7);
-  std::string flipped = whole;
-  flipped[kJournalHeaderSize + 20] ^= 1;  // inside the first record, two more follow
+  std::string sealedBadLength = whole;  // its checksum made right for a wrong length
+  sealedBadLength[kJournalHeaderSize + 8] ^= 1;
+  WriteLittleEndian(
+      sealedBadLength.data() + kJournalHeaderSize,
+      ContentHash(
+          std::string_view(sealedBadLength)
+              .substr(kJournalHeaderSize + 8,
+                      4 + ReadLittleEndian(sealedBadLength.data() + kJournalHeaderSize + 8, 4))),
+      8);
   std::string badHeader = whole;
   badHeader[10] ^= 1;
   EntryValues longName = seven;
@@ -228,7 +239,7 @@ TEST_F(CrashJournalTest, AHostileJournalFailsWithItsCode) {
       {"", kJournalHeader},
       {"plain text, not a journal at all, but long enough for a header", kJournalHeader},
       {badHeader, kJournalHeader},
-      {flipped, kJournalRecord},
+      {sealedBadLength, kJournalRecord},
       {withBatch({}), kJournalRecord},
       {withBatch({{ChangeKind::Insert, 2, seven, {}}}), kJournalChange},
       {withBatch({{ChangeKind::Insert, 3, EntryValues(6), {}}}), kJournalChange},
@@ -370,6 +381,269 @@ TEST_F(CrashJournalTest, AFailedWriteIsReportedAndItsChangesGoWithTheNext) {
   journal.Restore(store);
   store.Close();
   EXPECT_EQ(folder.Read("log.xml"), Uninterrupted(4));
+}
+
+// Where each record of a journal begins.
+std::vector<std::size_t> RecordStarts(const std::string& journal) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = kJournalHeaderSize; at + 12 <= journal.size();
+       at += 12 + ReadLittleEndian(journal.data() + at + 8, 4)) {
+    starts.push_back(at);
+  }
+  return starts;
+}
+
+TEST_F(CrashJournalTest, DamageBeforeTheEndKeepsTheRecordsBeforeItAndOnlyTheLastCanBeTorn) {
+  CrashAfter(Session().size());
+  const std::string whole = JournalBytes();
+  const auto starts = RecordStarts(whole);
+  ASSERT_EQ(starts.size(), 7u);
+  struct Case {
+    std::string name;
+    std::size_t at;
+    unsigned char mask;
+    std::size_t batches;  // read before the damage or the torn tail
+    bool damaged;
+  };
+  std::vector<Case> cases;
+  for (int bit = 0; bit < 32; ++bit) {
+    cases.push_back({"length bit " + std::to_string(bit) + " of the fourth record",
+                     starts[3] + 8 + static_cast<std::size_t>(bit / 8),
+                     static_cast<unsigned char>(1u << (bit % 8)), 3, true});
+  }
+  cases.push_back({"the second record's checksum", starts[1] + 3, 0x10, 1, true});
+  cases.push_back({"a byte inside the second record", starts[1] + 19, 0x01, 1, true});
+  cases.push_back({"the last record's length, its bytes whole", starts[6] + 11, 0x80, 6, true});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = whole;
+    bytes[c.at] = static_cast<char>(bytes[c.at] ^ c.mask);
+    RecordStore store("cdsFish", CatchLogDocument(kRows));
+    const JournalContent content = ReadJournal(bytes, store.Fields(), 3);
+    EXPECT_EQ(content.batches.size(), c.batches);
+    EXPECT_EQ(content.damaged, c.damaged);
+    EXPECT_EQ(content.wholeLength, starts[c.batches]);
+  }
+  // The last record cut short, or its head alone: torn, nothing damaged.
+  for (const std::size_t cut : {starts[6] + 5, starts[6] + 12, whole.size() - 1}) {
+    RecordStore store("cdsFish", CatchLogDocument(kRows));
+    const JournalContent content =
+        ReadJournal(std::string_view(whole).substr(0, cut), store.Fields(), 3);
+    EXPECT_EQ(content.batches.size(), 6u) << cut;
+    EXPECT_FALSE(content.damaged) << cut;
+  }
+}
+
+TEST_F(CrashJournalTest, ADamagedJournalGivesBackWhatIsWholeAndIsKeptAsideWhole) {
+  CrashAfter(Session().size());
+  std::string damaged = JournalBytes();
+  const auto starts = RecordStarts(damaged);
+  damaged[starts[4] + 10] ^= 0x40;  // the fifth record's length runs far past the end
+  folder.Write(".log.xml.journal", damaged);
+  {
+    CrashJournal journal;
+    RecordStore store("cdsFish", StoredEmptyStructure());
+    store.SetJournal(&journal);
+    OpenOn(store, folder.Path("log.xml"));
+    ASSERT_EQ(journal.Examine(store), JournalFinding::Offered);
+    EXPECT_TRUE(journal.OfferedDamaged());
+    EXPECT_EQ(journal.OfferedChanges(), 4u);
+    journal.Restore(store);
+    EXPECT_EQ(journal.KeptPath(), folder.Path(".log.xml.journal.kept-1"));
+    ASSERT_TRUE(journal.Start());
+    // This run's journal starts with the changes made again: a crash now loses none of them.
+    const JournalContent own = ReadJournal(JournalBytes(), store.Fields(), 3);
+    EXPECT_EQ(own.changes, 4u);
+    EXPECT_FALSE(own.damaged);
+    store.SetFileName("");
+  }
+  EXPECT_EQ(folder.Read(".log.xml.journal.kept-1"), damaged);
+  CrashJournal journal;
+  RecordStore store("cdsFish", StoredEmptyStructure());
+  store.SetJournal(&journal);
+  OpenOn(store, folder.Path("log.xml"));
+  ASSERT_EQ(journal.Examine(store), JournalFinding::Offered);
+  EXPECT_FALSE(journal.OfferedDamaged());
+  journal.Restore(store);
+  store.Close();
+  EXPECT_EQ(folder.Read("log.xml"), Uninterrupted(4));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{".log.xml.journal.kept-1", "log.xml"}));
+  EXPECT_EQ(folder.Read(".log.xml.journal.kept-1"), damaged);
+}
+
+TEST_F(CrashJournalTest, DamageBeforeAnyWholeRecordIsUnreadableAndKeptAside) {
+  CrashAfter(2);
+  std::string damaged = JournalBytes();
+  damaged[kJournalHeaderSize + 2] ^= 1;  // the first record's checksum; the second follows
+  folder.Write(".log.xml.journal", damaged);
+  CrashJournal journal;
+  RecordStore store("cdsFish", StoredEmptyStructure());
+  store.SetJournal(&journal);
+  OpenOn(store, folder.Path("log.xml"));
+  EXPECT_EQ(journal.Examine(store), JournalFinding::Unreadable);
+  EXPECT_EQ(journal.KeptPath(), folder.Path(".log.xml.journal.kept-1"));
+  EXPECT_EQ(folder.Read(".log.xml.journal.kept-1"), damaged);
+  store.SetFileName("");
+}
+
+TEST_F(CrashJournalTest, AFileTouchedButNotChangedStillFitsItsJournal) {
+  CrashAfter(2);
+  const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 5}};
+  ASSERT_EQ(utimensat(AT_FDCWD, folder.Path("log.xml").c_str(), times, 0), 0);
+  CrashJournal journal;
+  RecordStore store("cdsFish", StoredEmptyStructure());
+  store.SetJournal(&journal);
+  OpenOn(store, folder.Path("log.xml"));
+  ASSERT_EQ(journal.Examine(store), JournalFinding::Offered);
+  EXPECT_EQ(journal.OfferedChanges(), 2u);
+  store.SetFileName("");
+}
+
+// Passes everything on to the crash journal but the news of the save: the run ends between
+// the save's rename and the journal's removal.
+struct EndedBeforeRemoval : StoreJournal {
+  explicit EndedBeforeRemoval(CrashJournal& journal) : journal(journal) {}
+  void Opened(std::string_view name, std::string_view packet) override {
+    journal.Opened(name, packet);
+  }
+  void Accepted(ChangeBatch batch) override { journal.Accepted(std::move(batch)); }
+  void Saving(std::string_view bytes) override { journal.Saving(bytes); }
+  void Saved() override {}
+  CrashJournal& journal;
+};
+
+TEST_F(CrashJournalTest, AJournalWhoseChangesTheFileAlreadyHoldsGoesWithoutAWord) {
+  {
+    CrashJournal journal;
+    EndedBeforeRemoval ended(journal);
+    RecordStore store("cdsFish", StoredEmptyStructure());
+    store.SetJournal(&ended);
+    OpenOn(store, folder.Path("log.xml"));
+    ASSERT_TRUE(journal.Start());
+    for (const Step& step : Session()) {
+      step(store);
+      journal.Flush();
+    }
+    store.Close();
+  }
+  ASSERT_EQ(folder.Names(), (std::vector<std::string>{".log.xml.journal", "log.xml"}));
+  const std::string saved = folder.Read("log.xml");
+  CrashJournal journal;
+  RecordStore store("cdsFish", StoredEmptyStructure());
+  store.SetJournal(&journal);
+  OpenOn(store, folder.Path("log.xml"));
+  EXPECT_EQ(journal.Examine(store), JournalFinding::None);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.xml"});
+  store.Close();
+  EXPECT_EQ(folder.Read("log.xml"), saved);
+}
+
+TEST_F(CrashJournalTest, WhatIsNotThisUsersPlainFileIsNeitherOpenedNorTakenOver) {
+  folder.Write("target", "someone's");
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    JournalFinding finding;
+  } cases[] = {
+      {"a link",
+       [&] { symlink(folder.Path("target").c_str(), folder.Path(".log.xml.journal").c_str()); },
+       JournalFinding::NotAFile},
+      {"a folder", [&] { mkdir(folder.Path(".log.xml.journal").c_str(), 0700); },
+       JournalFinding::NotAFile},
+      {"another user's file",
+       [&] {
+         CrashAfter(1);
+         ASSERT_EQ(chown(folder.Path(".log.xml.journal").c_str(), 65534, 65534), 0);
+       },
+       JournalFinding::NotOwned},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    CrashJournal journal;
+    RecordStore store("cdsFish", StoredEmptyStructure());
+    store.SetJournal(&journal);
+    OpenOn(store, folder.Path("log.xml"));
+    EXPECT_EQ(journal.Examine(store), c.finding);
+    EXPECT_EQ(journal.KeptPath(), folder.Path(".log.xml.journal.kept-1"));
+    // This run's own journal is a new file of its own.
+    EXPECT_TRUE(journal.Start());
+    struct stat status {};
+    ASSERT_EQ(lstat(folder.Path(".log.xml.journal").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_uid, geteuid());
+    EXPECT_EQ(folder.Read("target"), "someone's");
+    store.SetFileName("");
+    std::filesystem::remove_all(folder.Path(".log.xml.journal.kept-1"));
+  }
+}
+
+TEST_F(CrashJournalTest, ANameTakenAfterTheLookIsNeverWrittenAndTheRunKeepsNoJournal) {
+  CrashJournal journal;
+  RecordStore store("cdsFish", StoredEmptyStructure());
+  store.SetJournal(&journal);
+  OpenOn(store, folder.Path("log.xml"));
+  EXPECT_EQ(journal.Examine(store), JournalFinding::None);
+  folder.Write(".log.xml.journal", "");
+  EXPECT_FALSE(journal.Start());
+  Session()[0](store);
+  journal.Flush();
+  EXPECT_EQ(folder.Read(".log.xml.journal"), "");
+  store.SetFileName("");
+}
+
+TEST_F(CrashJournalTest, WhenNoJournalCanBeKeptStartSaysSo) {
+  const struct {
+    const char* name;
+    std::function<std::string()> prepare;  // gives the data file's path
+  } cases[] = {
+      {"a vanished folder", [&] { return folder.Path("gone/log.xml"); }},
+      {"a thousand journals kept aside",
+       [&] {
+         CrashAfter(1);
+         folder.Write("log.xml", CatchLogDocument(kRows + "<ROW/>"));  // it no longer fits
+         for (int n = 1; n <= 1000; ++n)
+           folder.Write(".log.xml.journal.kept-" + std::to_string(n), "");
+         return folder.Path("log.xml");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = c.prepare();
+    CrashJournal journal;
+    RecordStore store("cdsFish", StoredEmptyStructure());
+    store.SetJournal(&journal);
+    OpenOn(store, path);
+    journal.Examine(store);
+    EXPECT_FALSE(journal.Start());
+    Session()[0](store);
+    EXPECT_NO_THROW(journal.Flush());
+    store.SetFileName("");
+  }
+}
+
+TEST_F(CrashJournalTest, AQuestionLeftUnansweredLeavesTheJournalForTheNextOpen) {
+  CrashAfter(2);
+  const std::string before = JournalBytes();
+  {
+    CrashJournal journal;
+    RecordStore store("cdsFish", StoredEmptyStructure());
+    store.SetJournal(&journal);
+    OpenOn(store, folder.Path("log.xml"));
+    ASSERT_EQ(journal.Examine(store), JournalFinding::Offered);
+    journal.Leave();
+    EXPECT_FALSE(journal.Start());
+    Session()[0](store);
+    journal.Flush();
+    store.SetFileName("");
+  }
+  EXPECT_EQ(JournalBytes(), before);
+  CrashJournal journal;
+  RecordStore store("cdsFish", StoredEmptyStructure());
+  store.SetJournal(&journal);
+  OpenOn(store, folder.Path("log.xml"));
+  EXPECT_EQ(journal.Examine(store), JournalFinding::Offered);
+  store.SetFileName("");
 }
 
 }  // namespace

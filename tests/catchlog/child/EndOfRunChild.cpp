@@ -1,8 +1,11 @@
+#include <QTimer>
+
 #include <cstdio>
 #include <string>
 
 #include "app/MessageDialog.h"
 #include "app/Startup.h"
+#include "catchlog/JournalAtOpen.h"
 #include "catchlog/Utarnwick.h"
 #include "platform/MessageText.h"
 
@@ -10,8 +13,10 @@
 //   end_of_run_child DATA-FILE SCRIPT
 // opens DATA-FILE once the window is first painted, then follows SCRIPT: "changes" adds two
 // entries and deletes the second; "nothing" changes nothing; "box" changes as "changes" does,
-// then opens a confirmation box and prints its result once it has closed. It prints "ready"
-// when the session is where the test wants it, and goes on running until it is told to end.
+// then opens a confirmation box and prints its result once it has closed; "journal" settles
+// the data file's crash journal as the open does, and prints "settled" when that is done. It
+// prints "ready" when the session is where the test wants it (for "journal", once a box of
+// the open is up), and goes on running until it is told to end.
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   const std::string path = argv[1];
@@ -21,6 +26,16 @@ int main(int argc, char** argv) {
     store.Close();
     store.SetFileName(path);
     store.Open();
+    if (script == "journal") {
+      QTimer::singleShot(0, [] {
+        std::puts("ready");
+        std::fflush(stdout);
+      });
+      SettleJournal(frmTarnwick->journal, store);
+      std::puts("settled");
+      std::fflush(stdout);
+      return;
+    }
     if (script != "nothing") {
       for (const char* name : {"iwana", "yamame"}) {
         store.Append();
