@@ -13,6 +13,7 @@
 #include "app/Application.h"
 #include "app/ApplicationTitle.h"
 #include "app/DisplayRequired.h"
+#include "app/MessageDialog.h"
 #include "app/ModalBox.h"
 #include "app/StopBox.h"
 #include "app/StopSignals.h"
@@ -70,6 +71,17 @@ std::string RescueLine(const RecordStore& store) {
   return FormatText(Cp932("保存できなかった内容を %s に書き出しました。\r\n"), {*rescue});
 }
 
+// What the information box says after a save that merged into a file another program changed.
+std::string MergeNotice(const RecordStore& store) {
+  const MergeCounts& counts = *store.LastMerge();
+  return FormatText(
+      Cp932("データファイル %s は, 開いている間にほかのプログラムによって変更されていました。"
+            "\r\n今回の変更のうち %s 件をその内容に反映して保存しました。\r\n%s 件は元のデータが"
+            "変わっていたため, そのままでは反映できませんでした"
+            "（更新は新しいデータとして追加し, 削除は行いませんでした）。"),
+      {store.FileName(), std::to_string(counts.merged), std::to_string(counts.notApplied)});
+}
+
 }  // namespace
 
 Windows::Windows() = default;
@@ -95,7 +107,7 @@ Windows CreateWindows() {
   return windows;
 }
 
-int CloseDown(Windows windows) {
+int CloseDown(Windows windows, bool mayAsk) {
   windows.zoomUpPic->hide();
   windows.picNameEdit->hide();
   windows.catchLog->hide();
@@ -110,6 +122,9 @@ int CloseDown(Windows windows) {
     ShowStopBox(QStringLiteral("Application Error"),
                 BoxText(ApplicationErrorText(failure) + RescueLine(windows.catchLog->cdsFish)));
     exitCode = 1;
+  }
+  if (exitCode == 0 && mayAsk && windows.catchLog->cdsFish.LastMerge()) {
+    failure_boundary::Guarded([&] { ShowInformation(MergeNotice(windows.catchLog->cdsFish)); });
   }
   windows.catchLog.reset();
   frmTarnwick = nullptr;
@@ -160,5 +175,5 @@ int RunTarnwick(int argc, char** argv, const std::function<void()>& afterFirstPa
   // An allowed close of the main window ends the loop, whatever other window is open.
   if (!stopSignals.Stopped()) application.exec();
   stopSignals.EndBegun();
-  return CloseDown(std::move(windows));
+  return CloseDown(std::move(windows), !stopSignals.Stopped());
 }

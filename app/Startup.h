@@ -31,8 +31,10 @@ bool SessionMayEnd(TfrmTarnwick& catchLog, const std::function<bool()>& mayInter
 // log window's store is closed on the way, which saves the catch log when anything changed.
 // A failed save is not the failure box's but the last-resort "Application Error" box's, and
 // the exit code 1; otherwise 0. The catch log that could not be saved then goes to a rescue
-// file, which the box names.
-int CloseDown(Windows windows);
+// file, which the box names. When the save found the data file changed by another program and
+// merged into it, the information box says so, unless `mayAsk` is false (a stop signal ended
+// the run and nobody may be there to answer).
+int CloseDown(Windows windows, bool mayAsk = true);
 
 // The whole run: start-up, the event loop, teardown; gives the exit code. `afterFirstPaint`,
 // when given, runs once the main window has first been painted (the start-up benchmark ends

@@ -24,8 +24,17 @@ ByteBuffer ReadWholeFile(std::string_view path);
 // new temporary file in the same folder, are flushed to disk and renamed over the file in one
 // step. A read-only file, a missing folder or a file another copy of the program holds fail
 // with "ファイル %s を作成できません", and the previous file stays byte for byte as it was.
-// The file's permission bits are kept; a symbolic link is written through to its target.
-void WriteWholeFile(std::string_view path, std::string_view bytes);
+// The file's owner, group, mode and extended attributes are kept as far as the process may
+// set them; a symbolic link is written through to its target; a hard-linked file is written
+// in place once the bytes are safe in the temporary file, so that every name sees them.
+// `heldFd`, when not -1, is a descriptor of the file by which the caller already holds its
+// lock.
+void WriteWholeFile(std::string_view path, std::string_view bytes, int heldFd = -1);
+
+// Tidies what saves of this data file that a crash ended left behind, where no running save
+// holds it: a temporary file still being written is removed; one whose whole content was being
+// copied into a hard-linked data file is copied in first, so that the file is whole again.
+void RemoveLeftoverSaves(std::string_view dataPath);
 
 // The process's current directory, without a trailing "/".
 std::string CurrentDirectory();

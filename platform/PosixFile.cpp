@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace files::posix {
 
@@ -36,6 +39,19 @@ std::optional<std::string> ReadSymbolicLink(const std::string& path) {
     }
     target.resize(target.size() * 2);
   }
+}
+
+// umask() can only be read by setting it, which would race other threads creating files.
+mode_t ProcessUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Umask:")) {
+      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    }
+  }
+  const mode_t mask = umask(022);
+  umask(mask);
+  return mask;
 }
 
 }  // namespace files::posix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <optional>
@@ -43,5 +44,8 @@ bool IsWritableFolder(const std::string& folder);
 
 // The target of a symbolic link as stored in it; nullopt with errno set on failure.
 std::optional<std::string> ReadSymbolicLink(const std::string& path);
+
+// The process's file-mode creation mask, read without setting it.
+mode_t ProcessUmask();
 
 }  // namespace files::posix

@@ -1,17 +1,19 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
 #include "platform/FileSystem.h"
+#include "platform/HiddenName.h"
 #include "platform/MessageText.h"
 #include "platform/PosixFile.h"
 
@@ -49,26 +51,32 @@ std::optional<std::string> ResolveLinks(std::string path) {
   }
 }
 
-// umask() can only be read by setting it, which would race other threads creating files.
-mode_t ProcessUmask() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("Umask:")) {
-      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-    }
-  }
-  const mode_t mask = umask(022);
-  umask(mask);
-  return mask;
+// Marks of the temporary files: one being written, and one whole and flushed that is being
+// copied into a hard-linked file.
+constexpr std::string_view kSavingMark = ".saving-";
+constexpr std::string_view kCopyingMark = ".copying-";
+constexpr std::size_t kRandomPart = 6;  // mkostemp's XXXXXX
+
+// The start of the names of the target's temporary files: ".<name>" and the mark (or their
+// short form when the whole name would not fit), then six random characters.
+std::string TemporaryPrefix(const std::string& name, std::string_view mark = kSavingMark) {
+  const std::string whole =
+      FittingName(name, ".", std::string(mark) + std::string(kRandomPart, 'X'));
+  return whole.substr(0, whole.size() - kRandomPart);
 }
 
-// A hidden file beside the target, removed again unless it was renamed into the target's place.
+// A hidden file beside the target, locked while it is written (so that an open of the data
+// file in another copy never takes it for a crash's leftover), removed again unless it was
+// renamed into the target's place.
 class TemporaryFile {
  public:
   explicit TemporaryFile(const std::string& target)
-      : path_(FolderOf(target) + "/." + NameOf(target) + ".XXXXXX"),
+      : path_(FolderOf(target) + "/" + TemporaryPrefix(NameOf(target)) +
+              std::string(kRandomPart, 'X')),
         fd_(mkostemp(path_.data(), O_CLOEXEC)),
-        exists_(fd_.IsOpen()) {}
+        exists_(fd_.IsOpen()) {
+    if (exists_ && flock(fd_.Get(), LOCK_EX | LOCK_NB) != 0) fd_ = UniqueFd(-1);
+  }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
@@ -78,6 +86,16 @@ class TemporaryFile {
   bool IsOpen() const { return fd_.IsOpen(); }
   int Fd() const { return fd_.Get(); }
   bool Close() { return fd_.Close(); }
+  // Renames it to the copying mark; it stays open and locked.
+  bool MarkCopying(const std::string& target) {
+    std::string copying = FolderOf(target) + "/" + TemporaryPrefix(NameOf(target), kCopyingMark) +
+                          path_.substr(path_.size() - kRandomPart);
+    if (rename(path_.c_str(), copying.c_str()) != 0) return false;
+    path_ = std::move(copying);
+    return true;
+  }
+  // Leaves it where it is when it goes.
+  void Keep() { exists_ = false; }
   bool RenameTo(const std::string& target) {
     if (rename(path_.c_str(), target.c_str()) != 0) return false;
     exists_ = false;
@@ -95,25 +113,80 @@ void SyncFolder(const std::string& folder) {
   if (dir.IsOpen()) fsync(dir.Get());
 }
 
-bool TryWriteWholeFile(std::string_view path, std::string_view bytes) {
+// Gives the new file the old one's owner, group, mode and extended attributes (ACLs among
+// them), each as far as the process may set it.
+bool KeepWhatTheFileIs(int from, int to, const struct stat& status) {
+  if (fchown(to, status.st_uid, status.st_gid) != 0 &&
+      fchown(to, static_cast<uid_t>(-1), status.st_gid) != 0) {
+    // Not allowed to give it away: it stays the saving user's.
+  }
+  if (fchmod(to, status.st_mode & 07777) != 0) return false;
+  if (from < 0) return true;
+  const ssize_t listed = flistxattr(from, nullptr, 0);
+  if (listed <= 0) return true;
+  std::string names(static_cast<std::size_t>(listed), '\0');
+  const ssize_t got = flistxattr(from, names.data(), names.size());
+  if (got < 0) return true;
+  names.resize(static_cast<std::size_t>(got));
+  for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+    const char* name = names.c_str() + at;
+    const ssize_t size = fgetxattr(from, name, nullptr, 0);
+    if (size < 0) continue;
+    std::string value(static_cast<std::size_t>(size), '\0');
+    const ssize_t read = fgetxattr(from, name, value.data(), value.size());
+    // An attribute the process may not set (a security label, say) stays behind.
+    if (read >= 0) fsetxattr(to, name, value.data(), static_cast<std::size_t>(read), 0);
+  }
+  return true;
+}
+
+enum class Copy { Done, NotStarted, Broken };
+
+// Writes the bytes over the file in place and flushes them: every name of a hard-linked file
+// sees them. The caller has made them safe in a temporary file first. Broken when the file
+// may hold part of them.
+Copy CopyIntoPlace(const std::string& target, const struct stat& previous, std::string_view bytes) {
+  const UniqueFd file(open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  struct stat status;
+  if (!file.IsOpen() || fstat(file.Get(), &status) != 0 || status.st_dev != previous.st_dev ||
+      status.st_ino != previous.st_ino) {
+    return Copy::NotStarted;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t count =
+        pwrite(file.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return Copy::Broken;
+    done += static_cast<std::size_t>(count);
+  }
+  const bool flushed =
+      ftruncate(file.Get(), static_cast<off_t>(bytes.size())) == 0 && fsync(file.Get()) == 0;
+  return flushed ? Copy::Done : Copy::Broken;
+}
+
+bool TryWriteWholeFile(std::string_view path, std::string_view bytes, int heldFd) {
   const std::optional<std::string> systemPath = cp932::ToSystemName(path);
   if (!systemPath) return false;
   const std::optional<std::string> target = ResolveLinks(*systemPath);
   if (!target || NameOf(*target).empty()) return false;
 
   // The previous file stays locked until the new one has taken its place, so no other copy of
-  // the program reads or saves it in between.
+  // the program reads or saves it in between; the caller may hold that lock already.
   const UniqueFd previous(open(target->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
-  mode_t mode = 0;
+  struct stat status {};
   if (previous.IsOpen()) {
-    struct stat status;
     if (fstat(previous.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
     // access() grants root everything, so a file without any write bit counts as read-only too.
     if ((status.st_mode & 0222) == 0 || access(target->c_str(), W_OK) != 0) return false;
-    if (flock(previous.Get(), LOCK_EX | LOCK_NB) != 0) return false;
-    mode = status.st_mode & 07777;
+    struct stat held;
+    const bool alreadyHeld = heldFd >= 0 && fstat(heldFd, &held) == 0 &&
+                             held.st_dev == status.st_dev && held.st_ino == status.st_ino;
+    if (!alreadyHeld && flock(previous.Get(), LOCK_EX | LOCK_NB) != 0) return false;
   } else if (errno == ENOENT) {
-    mode = 0666 & ~ProcessUmask();
+    status.st_mode = S_IFREG | (0666 & ~posix::ProcessUmask());
+    status.st_uid = geteuid();
+    status.st_gid = getegid();
   } else {
     return false;
   }
@@ -123,10 +196,20 @@ bool TryWriteWholeFile(std::string_view path, std::string_view bytes) {
 
   TemporaryFile temporary(*target);
   if (!(temporary.IsOpen() && WriteAll(temporary.Fd(), bytes) &&
-        fchmod(temporary.Fd(), mode) == 0 && fsync(temporary.Fd()) == 0 && temporary.Close() &&
-        temporary.RenameTo(*target))) {
+        KeepWhatTheFileIs(previous.Get(), temporary.Fd(), status) && fsync(temporary.Fd()) == 0)) {
     return false;
   }
+  if (previous.IsOpen() && status.st_nlink > 1) {
+    // A rename would part the names. The whole new content, flushed, is marked as being
+    // copied: a crash during the copy leaves it for the next open to finish.
+    if (!temporary.MarkCopying(*target)) return false;
+    SyncFolder(FolderOf(*target));
+    const Copy copy = CopyIntoPlace(*target, status, bytes);
+    // A copy that failed part-way leaves the whole content for the next open to copy in.
+    if (copy == Copy::Broken) temporary.Keep();
+    return copy == Copy::Done;
+  }
+  if (!(temporary.Close() && temporary.RenameTo(*target))) return false;
   // The new file has taken its place: syncing the folder only hastens what the system does
   // anyway, so its failure does not make the save a failure.
   SyncFolder(FolderOf(*target));
@@ -135,10 +218,62 @@ bool TryWriteWholeFile(std::string_view path, std::string_view bytes) {
 
 }  // namespace
 
-void WriteWholeFile(std::string_view path, std::string_view bytes) {
-  if (!TryWriteWholeFile(path, bytes)) {
+void WriteWholeFile(std::string_view path, std::string_view bytes, int heldFd) {
+  if (!TryWriteWholeFile(path, bytes, heldFd)) {
     throw Failure(FormatText(Cp932("ファイル %s を作成できません"), {path}));
   }
+}
+
+void RemoveLeftoverSaves(std::string_view dataPath) {
+  const std::optional<std::string> systemPath = cp932::ToSystemName(dataPath);
+  if (!systemPath) return;
+  const std::optional<std::string> target = ResolveLinks(*systemPath);
+  if (!target || NameOf(*target).empty()) return;
+  const std::string folder = FolderOf(*target);
+  const std::string saving = TemporaryPrefix(NameOf(*target));
+  const std::string copying = TemporaryPrefix(NameOf(*target), kCopyingMark);
+  const UniqueFd dirFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dirFd.IsOpen()) return;
+  DIR* dir = fdopendir(dup(dirFd.Get()));
+  if (dir == nullptr) return;
+  std::vector<std::string> leftovers;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    for (const std::string& prefix : {saving, copying}) {
+      if (name.size() == prefix.size() + kRandomPart && name.starts_with(prefix)) {
+        leftovers.emplace_back(name);
+      }
+    }
+  }
+  closedir(dir);
+  struct stat data {};
+  const bool dataExists = stat(target->c_str(), &data) == 0 && S_ISREG(data.st_mode);
+  bool removed = false;
+  for (const std::string& name : leftovers) {
+    // Only regular files of the user's or of the data file's owner (a save gives its file the
+    // data file's owner), and only those no running save holds.
+    const UniqueFd file(
+        openat(dirFd.Get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat status, named;
+    if (!file.IsOpen() || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        (status.st_uid != geteuid() && !(dataExists && status.st_uid == data.st_uid)) ||
+        flock(file.Get(), LOCK_EX | LOCK_NB) != 0 ||
+        fstatat(dirFd.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        named.st_ino != status.st_ino || named.st_dev != status.st_dev) {
+      continue;
+    }
+    if (name.starts_with(copying)) {
+      // A whole save that a crash stopped while it was copied into a hard-linked file: it is
+      // finished before anything reads the file.
+      std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+      if (!dataExists || pread(file.Get(), bytes.data(), bytes.size(), 0) != status.st_size ||
+          CopyIntoPlace(*target, data, bytes) != Copy::Done) {
+        continue;
+      }
+    }
+    removed |= unlinkat(dirFd.Get(), name.c_str(), 0) == 0;
+  }
+  if (removed) fsync(dirFd.Get());
 }
 
 }  // namespace files

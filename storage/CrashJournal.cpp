@@ -10,6 +10,7 @@
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
 #include "platform/FileSystem.h"
+#include "platform/HiddenName.h"
 #include "platform/MessageText.h"
 #include "storage/ContentHash.h"
 
@@ -25,13 +26,10 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// ".<name>.journal" beside the data file; a trail byte is never "/", so the last "/" of the
-// CP932 path ends its folder.
+// ".<name>.journal" beside the data file, or its short form when that name, kept aside with
+// ".kept-1000" after it, would not fit the file-name limit.
 std::string JournalPathOf(std::string_view dataPath) {
-  const std::size_t slash = dataPath.rfind('/');
-  const std::size_t nameAt = slash == std::string_view::npos ? 0 : slash + 1;
-  return std::string(dataPath.substr(0, nameAt)) + "." + std::string(dataPath.substr(nameAt)) +
-         ".journal";
+  return files::HiddenSiblingPath(dataPath, ".journal", std::string_view(".kept-1000").size());
 }
 
 void SyncFolder(const std::string& path) {

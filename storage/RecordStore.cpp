@@ -1,6 +1,7 @@
 #include "storage/RecordStore.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/CodePage.h"
@@ -75,12 +76,26 @@ void RecordStore::Notify() const {
 
 void RecordStore::Open() {
   if (state_ != StoreState::Closed) return;
-  if (!fileName_.empty() && files::FileExists(fileName_)) {
-    ByteBuffer bytes = ReportingMemoryShortage([&] { return files::ReadWholeFile(fileName_); });
+  // A failed open holds nothing.
+  struct ReleaseUnlessOpened {
+    RecordStore& store;
+    ~ReleaseUnlessOpened() {
+      if (store.state_ == StoreState::Closed) store.held_.Release();
+    }
+  } release{*this};
+  if (!fileName_.empty()) {
+    held_.Hold(fileName_);
+    // No running copy saves this catch log now: what a save left behind is a crash's.
+    if (held_.IsHeld()) files::RemoveLeftoverSaves(fileName_);
+    ByteBuffer bytes = ReportingMemoryShortage([&] { return held_.Read(); });
     if (!bytes.Empty()) fallback_ = std::move(bytes);
   }
   if (!fallback_) FailNamed(Cp932("データプロバイダ/パケットがありません"));
   if (journal_) journal_->Opened(fileName_, fallback_->View());
+  tracking_ = false;
+  openedOrder_.clear();
+  origins_.clear();
+  lastMerge_.reset();
   content_ = ReportingMemoryShortage([&] { return ReadPacket(fallback_->View()); });
   layout_.emplace(content_.fields);
   state_ = StoreState::Browsing;
@@ -105,20 +120,118 @@ void RecordStore::Close() {
   if (fileName_.empty()) {
     if (auto packet = WriteBinaryPacket(content)) fallback_ = std::move(*packet);
   } else if (unsaved != 0) {
-    Save(content);
+    SaveOrMerge(content);
     if (journal_) journal_->Saved();
   } else if (journal_) {
     journal_->Unchanged();
   }
+  held_.Release();
+  tracking_ = false;
+  openedOrder_.clear();
+  origins_.clear();
 }
 
-void RecordStore::Save(const TableContent& content) {
+void RecordStore::SaveOrMerge(const TableContent& content) {
+  struct ReleaseAtEnd {
+    files::HeldDataFile& held;
+    ~ReleaseAtEnd() { held.Release(); }
+  } release{held_};
+  if (held_.Unchanged()) return Save(content, held_.Fd());
+  files::CurrentFile current = held_.ReadCurrent();
+  // Another file put in its place with the very bytes this run read (a sync tool's copy of
+  // it): no merge needed.
+  if (current.kind == files::CurrentFile::Kind::Read && current.other.IsOpen() &&
+      held_.HoldsAsRead(current.bytes.View())) {
+    return Save(content, current.other.Get());
+  }
+  Merge(content, std::move(current));
+}
+
+void RecordStore::Merge(const TableContent& content, files::CurrentFile current) {
+  std::optional<TableContent> theirs;
+  if (current.kind == files::CurrentFile::Kind::Missing ||
+      (current.kind == files::CurrentFile::Kind::Read && current.bytes.Empty())) {
+    // Removed or emptied since it was opened: what this run changed is made on an empty
+    // catch log, as an open would have found it.
+    theirs.emplace();
+    theirs->fields = content.fields;
+    theirs->parameters = content.parameters;
+  } else if (current.kind == files::CurrentFile::Kind::Read) {
+    try {
+      theirs = ReportingMemoryShortage([&] { return ReadPacket(current.bytes.View()); });
+    } catch (const Failure&) {
+      FailUnmerged(content);
+    }
+  } else {
+    FailUnmerged(content);
+  }
+  MergeCounts counts;
+  const OwnChanges own = CollectOwnChanges(content);
+  std::optional<TableContent> merged = MergeOwnChanges(*theirs, content.fields, own, counts);
+  if (!merged) FailUnmerged(content);
+  try {
+    Save(*merged, current.other.IsOpen() ? current.other.Get() : held_.Fd());
+  } catch (const Failure&) {
+    // With no file left to merge into, the rescue keeps the whole catch log of this run.
+    if (current.kind != files::CurrentFile::Kind::Read || current.bytes.Empty()) {
+      auto packet = SavesAsXml(fileName_) ? WriteXmlPacket(content) : WriteBinaryPacket(content);
+      if (packet) unsavedPacket_ = std::move(*packet);
+    }
+    throw;
+  }
+  lastMerge_ = counts;
+}
+
+void RecordStore::FailUnmerged(const TableContent& content) {
+  // Nothing is overwritten: the whole catch log of this run is kept for the rescue.
+  auto packet = ReportingMemoryShortage(
+      [&] { return SavesAsXml(fileName_) ? WriteXmlPacket(content) : WriteBinaryPacket(content); });
+  if (packet) unsavedPacket_ = std::move(*packet);
+  throw Failure(FormatText(
+      Cp932("データファイル %s はほかのプログラムによって読めない内容に変えられていたため, "
+            "上書きしませんでした"),
+      {fileName_}));
+}
+
+void RecordStore::TrackOrigins() {
+  if (tracking_) return;
+  tracking_ = true;
+  openedOrder_.assign(content_.order.begin(), content_.order.end());
+  origins_ = openedOrder_;
+}
+
+OwnChanges RecordStore::CollectOwnChanges(const TableContent& content) const {
+  OwnChanges own;
+  if (!tracking_) return own;
+  const EntryLayout layout(content.fields);
+  std::unordered_map<std::uint32_t, std::uint32_t> now;  // version at open -> version now
+  for (std::size_t i = 0; i < origins_.size(); ++i) {
+    if (origins_[i] == kNoVersion) {
+      own.added.push_back(layout.Decode(content.versions[content.order[i]].entry));
+    } else {
+      now.emplace(origins_[i], content.order[i]);
+    }
+  }
+  for (const std::uint32_t opened : openedOrder_) {
+    const auto found = now.find(opened);
+    if (found != now.end() && found->second == opened) continue;
+    OwnChanges::Changed change{layout.Decode(content.versions[opened].entry), std::nullopt};
+    if (found != now.end()) {
+      change.now = layout.Decode(content.versions[found->second].entry);
+      if (*change.now == change.opened) continue;
+    }
+    own.changed.push_back(std::move(change));
+  }
+  return own;
+}
+
+void RecordStore::Save(const TableContent& content, int heldFd) {
   auto packet = ReportingMemoryShortage(
       [&] { return SavesAsXml(fileName_) ? WriteXmlPacket(content) : WriteBinaryPacket(content); });
   if (!packet) throw Failure(FormatText(Cp932("ファイル %s を作成できません"), {fileName_}));
   if (journal_) journal_->Saving(packet->View());
   try {
-    files::WriteWholeFile(fileName_, packet->View());
+    files::WriteWholeFile(fileName_, packet->View(), heldFd);
   } catch (const Failure&) {
     unsavedPacket_ = std::move(*packet);
     throw;
@@ -158,8 +271,10 @@ void RecordStore::BrowseCheck() {
 void RecordStore::PostPending() {
   auto& order = content_.order;
   if (state_ == StoreState::Inserting) {
+    TrackOrigins();
     const auto v = content_.Store(layout_->Encode(pending_.values, {}), kRowInserted);
     order.push_back(v);
+    origins_.push_back(kNoVersion);
     content_.changes.push_back({ChangeKind::Insert, v, kNoVersion});
     ++unsavedChanges_;
     current_ = static_cast<int>(order.size()) - 1;
@@ -176,6 +291,7 @@ void RecordStore::PostPending() {
                   pending_.values[f].has_value();
     }
     if (changed) {
+      TrackOrigins();
       auto& oldState = content_.versions[previous].state;
       const auto state = static_cast<std::uint8_t>((oldState & kRowInserted) | kRowModified);
       const auto v = content_.Store(layout_->Encode(pending_.values, shared), state);
@@ -236,9 +352,11 @@ void RecordStore::Delete() {
   if (order.empty()) FailNamed(Cp932("空のデータセットには, この操作は実行できません"));
   state_ = StoreState::Browsing;
   DropPending();
+  TrackOrigins();
   const auto v = order[current_];
   content_.versions[v].state |= kRowDeleted;
   order.erase(order.begin() + current_);
+  origins_.erase(origins_.begin() + current_);
   content_.changes.push_back({ChangeKind::Deletion, v, kNoVersion});
   ++unsavedChanges_;
   Record(ChangeKind::Deletion, current_);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/ByteBuffer.h"
+#include "platform/HeldDataFile.h"
+#include "storage/CatchLogMerge.h"
 #include "storage/EntryLayout.h"
 #include "storage/StoreJournal.h"
 #include "storage/Structure.h"
@@ -51,6 +53,9 @@ class RecordStore {
   // The bytes of the last save that failed to reach the file, in the form it would have had,
   // kept so that the shell can rescue them; nullopt when no save has failed.
   const std::optional<ByteBuffer>& UnsavedPacket() const { return unsavedPacket_; }
+  // Set when the last save found the data file changed by another program and merged this
+  // run's changes into it; nullopt otherwise.
+  const std::optional<MergeCounts>& LastMerge() const { return lastMerge_; }
 
   // What the grid shows.
   StoreState State() const { return state_; }
@@ -87,7 +92,14 @@ class RecordStore {
   void StartPending(bool copyCurrent);
   void PostPending();
   void DropPending();
-  void Save(const TableContent& content);
+  void Save(const TableContent& content, int heldFd);
+  // The save of Close: as it is when the file is still the one opened, else a merge.
+  void SaveOrMerge(const TableContent& content);
+  void Merge(const TableContent& content, files::CurrentFile current);
+  [[noreturn]] void FailUnmerged(const TableContent& content);
+  // Starts keeping where each entry came from, before the first change of the run.
+  void TrackOrigins();
+  OwnChanges CollectOwnChanges(const TableContent& content) const;
   void Notify() const;
   // Keeps the change just made for the journal, with the pending entry's values.
   void Record(ChangeKind kind, int position);
@@ -105,6 +117,14 @@ class RecordStore {
   std::function<void()> observer_;
   StoreJournal* journal_ = nullptr;
   ChangeBatch unaccepted_;  // made since the last AcceptAllChanges, kept only for a journal
+  // Held from Open to Close, so that no other running copy opens the same data file.
+  files::HeldDataFile held_;
+  // Once anything has changed: the versions in store order at open, and for each entry in
+  // store order the version it had at open (kNoVersion for one added since).
+  bool tracking_ = false;
+  std::vector<std::uint32_t> openedOrder_;
+  std::vector<std::uint32_t> origins_;
+  std::optional<MergeCounts> lastMerge_;
 };
 
 // The catch log's stored empty structure in binary packet form (203 bytes, no rows).

@@ -143,8 +143,9 @@ struct KillPoint {
   int kept;  // the changes the journal must give back
 };
 
-// Killed after each change, and inside journal writes: a record cut short is not replayed,
-// one written whole is, flushed or not (a kill leaves the system's cache to the disk).
+// Killed after each change, inside journal writes and inside the save at the end: a record
+// cut short is not replayed, one written whole is, flushed or not (a kill leaves the system's
+// cache to the disk); a save's half-written temporary file goes at the next open.
 const KillPoint kKillPoints[] = {
     {{"after", "1"}, 1},        {{"after", "2"}, 2},
     {{"after", "3"}, 3},        {{"after", "4"}, 4},
@@ -153,7 +154,7 @@ const KillPoint kKillPoints[] = {
     {{"tear", "1", "all"}, 1},  {{"tear", "2", "1"}, 1},
     {{"tear", "2", "12"}, 1},  // the record's head and nothing more
     {{"tear", "3", "half"}, 2}, {{"tear", "4", "all-but-one"}, 3},
-    {{"tear", "7", "half"}, 6},
+    {{"tear", "7", "half"}, 6}, {{"save", "7"}, 7},  // the save's temporary file left half-written
 };
 
 TEST_F(CrashRecoveryTest, AfterAKillEveryReturnedChangeIsRestoredAndTheSaveMatchesAnUnbrokenRun) {

@@ -87,4 +87,30 @@ TEST(RescueFileTest, AFolderThatCannotBeWrittenSendsItToTheUsersDataFolder) {
   }
 }
 
+TEST(RescueFileTest, ItTakesTheDataFilesModeAndFitsTheFileNameLimit) {
+  struct Case {
+    std::string dataName;
+    mode_t mode;
+  };
+  const std::vector<Case> cases = {
+      {"private.xml", 0600},
+      {"shared.xml", 0644},
+      {std::string(251, 'l') + ".xml", 0640},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    folder.Write(c.dataName, "old");
+    chmod(folder.Path(c.dataName).c_str(), c.mode);
+    const auto rescue = files::WriteRescueFile(folder.Path(c.dataName), "kept");
+    ASSERT_TRUE(rescue) << c.dataName.size();
+    const std::string name = fs::path(*rescue).filename().string();
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_TRUE(name.ends_with(".xml")) << name;
+    struct stat status;
+    stat(rescue->c_str(), &status);
+    EXPECT_EQ(status.st_mode & 0777, c.mode) << name;
+    EXPECT_EQ(ReadFile(*rescue), "kept");
+  }
+}
+
 }  // namespace

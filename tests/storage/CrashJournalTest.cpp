@@ -261,7 +261,7 @@ TEST_F(CrashJournalTest, AHostileJournalFailsWithItsCode) {
   }
 }
 
-TEST_F(CrashJournalTest, AJournalHeldByARunningCopyIsNeverOfferedNorRemovedByIt) {
+TEST_F(CrashJournalTest, ASecondCopyIsRefusedTheFileAndNeverTouchesTheJournal) {
   CrashJournal first;
   RecordStore running("cdsFish", StoredEmptyStructure());
   running.SetJournal(&first);
@@ -274,11 +274,10 @@ TEST_F(CrashJournalTest, AJournalHeldByARunningCopyIsNeverOfferedNorRemovedByIt)
     CrashJournal second;
     RecordStore other("cdsFish", StoredEmptyStructure());
     other.SetJournal(&second);
-    OpenOn(other, folder.Path("log.xml"));
-    EXPECT_EQ(second.Examine(other), JournalFinding::Held);
-    Session()[1](other);
-    second.Flush();  // keeps no journal of its own
-    other.SetFileName("");
+    other.Close();
+    other.SetFileName(folder.Path("log.xml"));
+    EXPECT_THROW(other.Open(), Failure);
+    EXPECT_EQ(other.State(), StoreState::Closed);
   }
   EXPECT_EQ(JournalBytes(), held);
   running.Close();

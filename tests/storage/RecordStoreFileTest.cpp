@@ -128,15 +128,15 @@ TEST_F(StoreFileTest, WithNoFileAndNoPacketLeftOpenFails) {
             "cdsFish: " + Cp932("データプロバイダ/パケットがありません"));
 }
 
-TEST_F(StoreFileTest, AFileHeldByAWriterCannotBeOpened) {
+TEST_F(StoreFileTest, AFileHeldByAnotherCopyCannotBeOpened) {
   ASSERT_EQ(AddAndClose("log.xml"), "(no failure)");
   const int writer = open(folder.Path("log.xml").c_str(), O_RDWR);
   ASSERT_EQ(flock(writer, LOCK_EX), 0);
   RecordStore store("cdsFish", StoredEmptyStructure());
   store.Close();
   store.SetFileName(folder.Path("log.xml"));
-  EXPECT_EQ(FailureText([&] { store.Open(); }),
-            Cp932("ファイル ") + folder.Path("log.xml") + Cp932(" は開けません"));
+  EXPECT_EQ(FailureText([&] { store.Open(); }), Cp932("データファイル ") + folder.Path("log.xml") +
+                                                    Cp932(" は別のウィンドウで開かれています"));
   EXPECT_EQ(store.State(), StoreState::Closed);
   close(writer);
   store.Open();

@@ -2,12 +2,15 @@
 // open dialog, makes the session's changes and is killed with SIGKILL where the plan says:
 //   after N              once change N has returned;
 //   tear N BYTES         inside the journal write of change N, after BYTES of its bytes
-//                        ("half", "all-but-one", or "all": everything written, not flushed).
+//                        ("half", "all-but-one", or "all": everything written, not flushed);
+//   save N               inside the save at the end of the run after change N, once the
+//                        temporary file holds 100 bytes of the catch log.
 // Nothing of it ever ends normally; an unexpected end is an exit code the test sees.
 
 #include <QApplication>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -35,6 +38,13 @@ ssize_t TearingWrite(int fd, const void* bytes, std::size_t count, off_t offset)
   return -1;
 }
 
+// Lets no file grow past 100 bytes; the write that would is killed as a crash would.
+void KillAtTheHundredthByte() {
+  signal(SIGXFSZ, [](int) { kill(getpid(), SIGKILL); });
+  const rlimit limit{100, 100};
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +66,10 @@ int main(int argc, char** argv) {
     if (plan == "tear" && change == step) window.journal.UseWriteCall(TearingWrite);
     journal_session::MakeChange(window, change);
     if (plan == "after" && change == step) kill(getpid(), SIGKILL);
+    if (plan == "save" && change == step) {
+      KillAtTheHundredthByte();
+      window.cdsFish.Close();
+    }
   }
   return 5;
 }
