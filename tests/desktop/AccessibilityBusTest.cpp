@@ -273,7 +273,8 @@ TEST(AccessibilityBus, InputsAreNamedAfterTheirLabelsAndThePictureIsAnImage) {
                                         ("tarnwick-a11y-" + std::to_string(getpid()) + ".bmp");
   WriteBitmap(picture);
   const Child windows(
-      {"/proc/self/exe", "--gtest_filter=AccessibilityBus.WindowsForReading"},
+      {"/proc/self/exe", "--gtest_also_run_disabled_tests",
+       "--gtest_filter=AccessibilityBus.DISABLED_WindowsForReading"},
       {"DBUS_SESSION_BUS_ADDRESS=" + session.Address(), "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
        "ASAN_OPTIONS=detect_leaks=0", std::string(kWindowsForReading) + "=" + picture.string()});
   ASSERT_TRUE(windows.Started());
@@ -338,8 +339,9 @@ TEST(AccessibilityBus, InputsAreNamedAfterTheirLabelsAndThePictureIsAnImage) {
 }
 
 // Run by the case above on its private session: the windows shown, the zoomed picture window
-// with a picture, until the case ends it.
-TEST(AccessibilityBus, WindowsForReading) {
+// with a picture, until the case ends it. Disabled, so that a run of the suite neither runs nor
+// skips it.
+TEST(AccessibilityBus, DISABLED_WindowsForReading) {
   const char* picture = std::getenv(kWindowsForReading);
   if (picture == nullptr) GTEST_SKIP() << "run on its own session by the case above";
   Windows windows = CreateWindows();
