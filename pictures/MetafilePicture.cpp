@@ -17,6 +17,8 @@ namespace {
 
 using namespace little_endian;
 
+std::uint64_t playings = 0;
+
 constexpr std::uint32_t kEnhancedSignature = 0x464D4520;  // " EMF"
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr std::size_t kPlaceableSize = 22;
@@ -70,15 +72,49 @@ MetafilePicture::MetafilePicture(ByteBuffer file)
   size_ = enhanced_ ? EnhancedSize(records_.View()) : PlaceableSize(records_.View());
 }
 
-void MetafilePicture::Draw(QPainter& painter, const QRect& destination) const {
-  const QRectF target(destination.left(), destination.top(), destination.width() - 1,
-                      destination.height() - 1);
-  if (target.width() <= 0 || target.height() <= 0) return;
-  painter.save();
+void MetafilePicture::Play(QPainter& painter, const QRectF& target) const {
+  ++playings;
   if (enhanced_) {
     PlayEnhancedMetafile(records_.View(), painter, target);
   } else {
     PlayPlaceableMetafile(records_.View(), painter, target);
   }
-  painter.restore();
+}
+
+void MetafilePicture::Draw(QPainter& painter, const QRect& destination) const {
+  if (destination.width() <= 1 || destination.height() <= 1) return;
+  // Device pixels per logical one, the screen's ratio included.
+  const qreal scale = painter.deviceTransform().m11();
+  const qreal ratio = scale > 0 ? scale : 1;
+  const QRect bounds = painter.hasClipping()
+                           ? painter.clipBoundingRect().toAlignedRect()
+                           : QRect(0, 0, painter.device()->width(), painter.device()->height());
+  const QRect visible = destination.intersected(bounds);
+  if (visible.isEmpty()) return;
+  const auto onDevice = [ratio](const QRect& r) {
+    return QRect(QPoint(qRound(r.left() * ratio), qRound(r.top() * ratio)),
+                 QPoint(qRound((r.right() + 1) * ratio) - 1, qRound((r.bottom() + 1) * ratio) - 1));
+  };
+  const QRect deviceDestination = onDevice(destination), deviceVisible = onDevice(visible);
+  if (deviceDestination != playedDestination_ || deviceVisible != playedPart_) {
+    played_ = QImage();
+    playedDestination_ = deviceDestination;
+    playedPart_ = deviceVisible;
+    QImage image(deviceVisible.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return;
+    image.fill(Qt::transparent);
+    {
+      QPainter playing(&image);
+      const QPointF origin = QPointF(destination.topLeft()) * ratio - deviceVisible.topLeft();
+      Play(playing,
+           QRectF(origin, QSizeF(destination.width() - 1, destination.height() - 1) * ratio));
+    }
+    image.setDevicePixelRatio(ratio);
+    played_ = std::move(image);
+  }
+  if (!played_.isNull()) painter.drawImage(QPointF(deviceVisible.topLeft()) / ratio, played_);
+}
+
+std::uint64_t MetafilePlayingsSoFar() {
+  return playings;
 }
