@@ -144,6 +144,11 @@ Qt::BrushStyle HatchStyle(unsigned hatch) {
   }
 }
 
+std::uint64_t PathWork(const QPainterPath& path) {
+  return MetafileWorkLimits::kLineWork +
+         MetafileWorkLimits::kPointWork * static_cast<std::uint64_t>(path.elementCount());
+}
+
 QPainterPath PathThrough(QPointF start, const std::vector<QPointF>& points, bool curves) {
   QPainterPath path(start);
   if (curves) {
@@ -283,7 +288,8 @@ QTransform MetafileCanvas::LogicalToDevice() const {
   return s.world * page * frameToDevice_;
 }
 
-bool MetafileCanvas::PrepareShape(bool filled, const QRectF& outline, std::uint64_t parts) {
+bool MetafileCanvas::PrepareShape(bool filled, const QRectF& outline, std::uint64_t work,
+                                  const QPainterPath* path) {
   const QTransform transform = LogicalToDevice();
   if (limits_.Spent() || !Finite(transform) || !transform.isInvertible()) return false;
   const Pen& pen = state_.pen;
@@ -299,7 +305,25 @@ bool MetafileCanvas::PrepareShape(bool filled, const QRectF& outline, std::uint6
   // Square ends and joins reach a little beyond half the pen's width.
   const double reach = penPixels + 1;
   const QRectF painted = outlineOnDevice.adjusted(-reach, -reach, reach, reach);
-  if (!limits_.Reaches(painted) || !limits_.Take(painted, parts)) return false;
+  if (!limits_.Reaches(painted)) return false;
+  // The brush paints within the bounds, the pen along the outline: each line of a path, or
+  // around the bounds of a closed shape.
+  const double bounded = limits_.PixelsWithin(painted);
+  double pixels = fills ? bounded : 0;
+  if (style != Qt::NoPen && path != nullptr) {
+    QPointF last;
+    for (int i = 0; i < path->elementCount(); ++i) {
+      const QPointF point = transform.map(QPointF(path->elementAt(i)));
+      if (!path->elementAt(i).isMoveTo()) {
+        pixels += limits_.PixelsAlong(QLineF(last, point).length(), penPixels);
+      }
+      last = point;
+    }
+  } else if (style != Qt::NoPen) {
+    const double around = 2 * (outlineOnDevice.width() + outlineOnDevice.height());
+    pixels += std::min(limits_.PixelsAlong(around, penPixels), bounded);
+  }
+  if (!limits_.Take(pixels, work)) return false;
 
   painter_.setTransform(transform);
   penReach_ = 0;
@@ -339,24 +363,25 @@ bool MetafileCanvas::PaintSwallowedShape(const QPainterPath& shape) {
 }
 
 void MetafileCanvas::StrokePath(const QPainterPath& path) {
-  if (PrepareShape(false, path.controlPointRect(), static_cast<std::uint64_t>(path.elementCount())))
-    painter_.drawPath(path);
+  if (PrepareShape(false, path.controlPointRect(), PathWork(path), &path)) painter_.drawPath(path);
 }
 
 void MetafileCanvas::FillAndStrokePath(const QPainterPath& path) {
-  if (PrepareShape(true, path.controlPointRect(), static_cast<std::uint64_t>(path.elementCount())))
-    painter_.drawPath(path);
+  if (PrepareShape(true, path.controlPointRect(), PathWork(path), &path)) painter_.drawPath(path);
 }
 
 void MetafileCanvas::LineTo(QPointF point) {
-  if (PrepareShape(false, QRectF(state_.position, point).normalized(), 2)) {
+  QPainterPath line(state_.position);
+  line.lineTo(point);
+  if (PrepareShape(false, QRectF(state_.position, point).normalized(),
+                   MetafileWorkLimits::kLineWork, &line)) {
     painter_.drawLine(state_.position, point);
   }
   state_.position = point;
 }
 
 void MetafileCanvas::Rectangle(const QRectF& rect) {
-  if (!PrepareShape(true, rect.normalized(), 4)) return;
+  if (!PrepareShape(true, rect.normalized(), MetafileWorkLimits::kRectangleWork)) return;
   if (penReach_ > 0) {
     QPainterPath shape;
     shape.addRect(rect.normalized());
@@ -366,7 +391,7 @@ void MetafileCanvas::Rectangle(const QRectF& rect) {
 }
 
 void MetafileCanvas::RoundRect(const QRectF& rect, QSizeF corner) {
-  if (!PrepareShape(true, rect.normalized(), 4)) return;
+  if (!PrepareShape(true, rect.normalized(), MetafileWorkLimits::kCurvedShapeWork)) return;
   const double rx = std::abs(corner.width()) / 2, ry = std::abs(corner.height()) / 2;
   if (penReach_ > 0) {
     QPainterPath shape;
@@ -377,7 +402,7 @@ void MetafileCanvas::RoundRect(const QRectF& rect, QSizeF corner) {
 }
 
 void MetafileCanvas::Ellipse(const QRectF& rect) {
-  if (!PrepareShape(true, rect.normalized(), 4)) return;
+  if (!PrepareShape(true, rect.normalized(), MetafileWorkLimits::kCurvedShapeWork)) return;
   if (penReach_ > 0) {
     QPainterPath shape;
     shape.addEllipse(rect.normalized());
@@ -462,7 +487,11 @@ void MetafileCanvas::TextOut(QPointF reference, const QString& text) {
   placing.translate(anchor.x(), anchor.y());
   placing.rotate(-state_.font.escapement / 10);
   const QRectF box(dx, dy - metrics.ascent(), width, metrics.height());
-  if (!limits_.Take(placing.mapRect(box), static_cast<std::uint64_t>(text.size()))) return;
+  if (!limits_.Take(limits_.PixelsWithin(placing.mapRect(box)),
+                    MetafileWorkLimits::kTextWork + MetafileWorkLimits::kCharacterWork *
+                                                        static_cast<std::uint64_t>(text.size()))) {
+    return;
+  }
 
   painter_.save();
   painter_.setTransform(placing);

@@ -114,9 +114,11 @@ class MetafileCanvas {
   };
 
   QTransform LogicalToDevice() const;
-  // Sets the painter's transform, pen and brush for a shape of `parts` points whose outline
-  // lies within `outline` (logical units); false when nothing would show.
-  bool PrepareShape(bool filled, const QRectF& outline, std::uint64_t parts);
+  // Sets the painter's transform, pen and brush for a shape that takes `work` (in the units
+  // of MetafileWorkLimits) and whose outline lies within `outline` (logical units); a path
+  // is given too, so that its pen is counted along its lines. False when nothing would show.
+  bool PrepareShape(bool filled, const QRectF& outline, std::uint64_t work,
+                    const QPainterPath* path = nullptr);
   // Paints a closed convex shape as its pen does when the pen is wide enough to cover the
   // shape's inside; false, painting nothing, when it is not. After PrepareShape.
   bool PaintSwallowedShape(const QPainterPath& shape);

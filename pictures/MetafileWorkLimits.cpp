@@ -7,7 +7,7 @@
 
 namespace {
 
-// Below this area the counts of a small picture would cut even plain drawings short.
+// Below this area the painting allowed would cut even plain drawings short.
 constexpr double kSmallestCountedArea = 256.0 * 256.0;
 
 double PixelsOf(const QRectF& r) {
@@ -23,6 +23,19 @@ bool MetafileWorkLimits::Reaches(const QRectF& bounds) const {
   // Bounds beyond any number, or not a number at all, count as reaching.
   return !(bounds.right() < area_.left() || bounds.left() > area_.right() ||
            bounds.bottom() < area_.top() || bounds.top() > area_.bottom());
+}
+
+double MetafileWorkLimits::PixelsWithin(const QRectF& bounds) const {
+  const double pixels = PixelsOf(bounds.intersected(area_));
+  return std::isfinite(pixels) ? pixels : PixelsOf(area_);
+}
+
+double MetafileWorkLimits::PixelsAlong(double length, double penPixels) const {
+  // No more of a line shows than the area's perimeter, nor more of a pen than its diagonal;
+  // the pen's ends reach half its width beyond the line's.
+  const double pen = std::clamp(penPixels, 1.0, std::hypot(area_.width(), area_.height()));
+  const double pixels = (std::min(length, 2 * (area_.width() + area_.height())) + pen) * pen;
+  return std::isfinite(pixels) ? std::min(pixels, PixelsOf(area_)) : PixelsOf(area_);
 }
 
 double MetafileWorkLimits::WidestPen(const QRectF& outline) const {
@@ -42,16 +55,13 @@ double MetafileWorkLimits::TallestText() const {
   return 2 * std::hypot(area_.width(), area_.height());
 }
 
-bool MetafileWorkLimits::Take(const QRectF& bounds, std::uint64_t parts) {
+bool MetafileWorkLimits::Take(double pixels, std::uint64_t work) {
   if (spent_) return false;
-  const QRectF painted = bounds.intersected(area_);
-  const double pixels = std::isfinite(PixelsOf(painted)) ? PixelsOf(painted) : PixelsOf(area_);
-  parts = std::max<std::uint64_t>(parts, 1);
-  if (pixels > paintedLeft_ || parts > partsLeft_) {
+  if (!(pixels <= paintedLeft_) || work > workLeft_) {
     spent_ = true;
     return false;
   }
   paintedLeft_ -= pixels;
-  partsLeft_ -= parts;
+  workLeft_ -= work;
   return true;
 }

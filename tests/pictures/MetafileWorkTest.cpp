@@ -250,28 +250,38 @@ TEST(MetafileWorkLimitsTest, AWidePenIsNarrowedToWhatReachesTheFarthestCorner) {
 
 TEST(MetafileWorkLimitsTest, ThePlayingEndsOnceItsShareIsDone) {
   const QRectF area(0, 0, 1000, 1000);
+  const auto layers = static_cast<std::uint64_t>(MetafileWorkLimits::kLayers);
   const struct {
     const char* name;
     QRectF bounds;
-    std::uint64_t parts;
+    std::uint64_t work;
     std::uint64_t taken;  // before the first refusal
   } cases[] = {
-      {"whole area", QRectF(-10, -10, 2000, 2000), 1,
-       static_cast<std::uint64_t>(MetafileWorkLimits::kLayers)},
-      {"a tenth of it", QRectF(0, 0, 1000, 100), 1,
-       static_cast<std::uint64_t>(MetafileWorkLimits::kLayers) * 10},
-      {"a pixel", QRectF(5, 5, 1, 1), 1, MetafileWorkLimits::kMostParts},
-      {"a pixel, ten points", QRectF(5, 5, 1, 1), 10, MetafileWorkLimits::kMostParts / 10},
+      {"whole area", QRectF(-10, -10, 2000, 2000), 1, layers},
+      {"a tenth of it", QRectF(0, 0, 1000, 100), 1, layers * 10},
+      {"a pixel", QRectF(5, 5, 1, 1), 1, MetafileWorkLimits::kMostWork},
+      {"a pixel's ellipse", QRectF(5, 5, 1, 1), MetafileWorkLimits::kCurvedShapeWork,
+       MetafileWorkLimits::kMostWork / MetafileWorkLimits::kCurvedShapeWork},
   };
   for (const auto& c : cases) {
     MetafileWorkLimits limits(area);
     std::uint64_t taken = 0;
-    while (taken <= c.taken && limits.Take(c.bounds, c.parts))
+    while (taken <= c.taken && limits.Take(limits.PixelsWithin(c.bounds), c.work))
       ++taken;
     EXPECT_EQ(taken, c.taken) << c.name;
     EXPECT_TRUE(limits.Spent()) << c.name;
-    EXPECT_FALSE(limits.Take(QRectF(1, 1, 1, 1), 1)) << c.name;
+    EXPECT_FALSE(limits.Take(1, 1)) << c.name;
   }
+}
+
+TEST(MetafileWorkLimitsTest, APenIsCountedAlongItsLineAsFarAsTheAreaShowsIt) {
+  // A perimeter of 1400 pixels, a diagonal of 500, 120000 pixels.
+  const MetafileWorkLimits limits(QRectF(0, 0, 300, 400));
+  EXPECT_DOUBLE_EQ(limits.PixelsAlong(100, 3), 103 * 3);
+  EXPECT_DOUBLE_EQ(limits.PixelsAlong(100, 0), 101);       // a hairline still paints
+  EXPECT_DOUBLE_EQ(limits.PixelsAlong(1e9, 2), 1402 * 2);  // cut at the perimeter
+  EXPECT_DOUBLE_EQ(limits.PixelsAlong(10, 1e12), 120000);  // and at the whole area
+  EXPECT_DOUBLE_EQ(limits.PixelsAlong(1e300, 1e300), 120000);
 }
 
 }  // namespace
