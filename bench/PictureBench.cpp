@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <stdexcept>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -168,18 +169,23 @@ void MeasureBesidePhoto(const char* name, const std::string& path) {
 
   TfrmZoomUpPic zoomed;
   zoomed.Present(path);
-  zoomed.ComboBox1->setCurrentIndex(1);  // 拡大表示: stretched over the window
+  zoomed.ComboBox1->setCurrentIndex(1);  // 拡大表示, as the user chooses it: stretched
+  emit zoomed.ComboBox1->activated(1);
   bench::WaitUntilExposed(zoomed);
+  if (!zoomed.Image1->Stretch()) throw std::runtime_error("the zoomed window does not stretch");
   PrintDrawings("zoomed window, 1007 x 648", FirstAndRepaint(*zoomed.Image1, path));
   const QSize size = zoomed.size();
   int round = 0;
   const double resized = bench::RunRounds(kFirstDraws, [&] {
     ++round;
-    return bench::TimeOf([&] {
+    const QSize before = zoomed.Image1->size();
+    const double seconds = bench::TimeOf([&] {
       zoomed.resize(size.width() - round % 7 * 10, size.height() - round % 5 * 10);
       QCoreApplication::processEvents();
       zoomed.Image1->repaint();
     });
+    if (zoomed.Image1->size() == before) throw std::runtime_error("the picture kept its size");
+    return seconds;
   });
   std::printf("    %-26s resize and repaint %5.1f ms  target < 500 ms %s\n", "zoomed window",
               resized * kMs, Met(resized * kMs < 500));
