@@ -1,5 +1,6 @@
 #include "pictures/MetafilePicture.h"
 
+#include <QPainter>
 #include <QRect>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "pictures/LittleEndian.h"
 #include "pictures/MetafilePlayers.h"
 #include "pictures/PictureFailures.h"
+#include "pictures/PictureGeometry.h"
 #include "platform/Failure.h"
 #include "platform/MessageText.h"
 
@@ -86,16 +88,11 @@ void MetafilePicture::Draw(QPainter& painter, const QRect& destination) const {
   // Device pixels per logical one, the screen's ratio included.
   const qreal scale = painter.deviceTransform().m11();
   const qreal ratio = scale > 0 ? scale : 1;
-  const QRect bounds = painter.hasClipping()
-                           ? painter.clipBoundingRect().toAlignedRect()
-                           : QRect(0, 0, painter.device()->width(), painter.device()->height());
-  const QRect visible = destination.intersected(bounds);
+  // Only the part of the destination the painter can reach is played, at device pixels.
+  const QRect visible = destination.intersected(PaintableRect(painter));
   if (visible.isEmpty()) return;
-  const auto onDevice = [ratio](const QRect& r) {
-    return QRect(QPoint(qRound(r.left() * ratio), qRound(r.top() * ratio)),
-                 QPoint(qRound((r.right() + 1) * ratio) - 1, qRound((r.bottom() + 1) * ratio) - 1));
-  };
-  const QRect deviceDestination = onDevice(destination), deviceVisible = onDevice(visible);
+  const QRect deviceDestination = OnDevice(destination, ratio),
+              deviceVisible = OnDevice(visible, ratio);
   if (deviceDestination != playedDestination_ || deviceVisible != playedPart_) {
     played_ = QImage();
     playedDestination_ = deviceDestination;
