@@ -22,7 +22,7 @@ class MetafileWorkLimits {
   static constexpr std::uint64_t kCurvedShapeWork = 10;  // ellipses, rounded rectangles
   static constexpr std::uint64_t kPointWork = 5;         // for each point of a path
   static constexpr std::uint64_t kTextWork = 10;
-  static constexpr std::uint64_t kCharacterWork = 2;  // for each character of a text
+  static constexpr std::uint64_t kCharacterWork = 4;  // for each character of a text
 
   // `area`: the device pixels the drawing shows in.
   explicit MetafileWorkLimits(const QRectF& area);
