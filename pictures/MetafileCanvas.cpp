@@ -381,13 +381,10 @@ void MetafileCanvas::LineTo(QPointF point) {
 }
 
 void MetafileCanvas::Rectangle(const QRectF& rect) {
-  if (!PrepareShape(true, rect.normalized(), MetafileWorkLimits::kRectangleWork)) return;
-  if (penReach_ > 0) {
-    QPainterPath shape;
-    shape.addRect(rect.normalized());
-    if (PaintSwallowedShape(shape)) return;
+  // The painter strokes straight lines of any width soundly.
+  if (PrepareShape(true, rect.normalized(), MetafileWorkLimits::kRectangleWork)) {
+    painter_.drawRect(rect.normalized());
   }
-  painter_.drawRect(rect.normalized());
 }
 
 void MetafileCanvas::RoundRect(const QRectF& rect, QSizeF corner) {

@@ -119,8 +119,8 @@ class MetafileCanvas {
   // is given too, so that its pen is counted along its lines. False when nothing would show.
   bool PrepareShape(bool filled, const QRectF& outline, std::uint64_t work,
                     const QPainterPath* path = nullptr);
-  // Paints a closed convex shape as its pen does when the pen is wide enough to cover the
-  // shape's inside; false, painting nothing, when it is not. After PrepareShape.
+  // Paints a closed convex curved shape as its pen does when the pen is wide enough to cover
+  // the shape's inside; false, painting nothing, when it is not. After PrepareShape.
   bool PaintSwallowedShape(const QPainterPath& shape);
   void StrokePath(const QPainterPath& path);
   void FillAndStrokePath(const QPainterPath& path);
