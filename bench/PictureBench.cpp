@@ -1,5 +1,6 @@
 // The picture benchmark: generated 12-megapixel photographs shown by the picture control in
-// fit mode beside libjpeg decoding them alone. Not a test: it prints figures and targets.
+// fit mode beside libjpeg decoding them alone, and hostile metafiles shown beside an ordinary
+// photograph. Not a test: it prints figures and targets.
 
 #include <QApplication>
 
@@ -7,17 +8,23 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench/JpegDecodeAlone.h"
 #include "bench/MachineLoad.h"
+#include "bench/MetafileGenerator.h"
 #include "bench/PhotoGenerator.h"
 #include "bench/PictureMeasures.h"
 #include "bench/ScratchFolder.h"
 #include "bench/Timing.h"
+#include "controls/ComboBox.h"
 #include "pictures/JpegDecoder.h"
 #include "pictures/PictureControl.h"
+#include "pictures/UzoomUpPic.h"
 #include "platform/Failure.h"
 
 namespace {
@@ -25,6 +32,7 @@ namespace {
 constexpr int kRounds = 9;
 constexpr int kRepaints = 50;
 constexpr int kFreshRuns = 5;
+constexpr int kFirstDraws = 5;
 constexpr double kPixels = 4000.0 * 3000.0;
 constexpr double kMs = 1000;
 constexpr double kMb = 1 << 20;
@@ -152,7 +160,79 @@ void MeasurePhoto(const Photo& photo, const std::string& path) {
               Met(static_cast<double>(fresh.kept) <= keptBound).c_str());
 }
 
-int RunBenchmark() {
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Median seconds of the first drawing after a load, and of a repaint after it.
+std::pair<double, double> FirstAndRepaint(PictureControl& control, const std::string& path) {
+  const double first = bench::RunRounds(kFirstDraws, [&] {
+    return bench::TimeOf([&] {
+      control.Picture().LoadFromFile(path);
+      control.repaint();
+    });
+  });
+  const double repaint =
+      bench::RunRounds(kRepaints, [&] { return bench::TimeOf([&] { control.repaint(); }); });
+  return {first, repaint};
+}
+
+void PrintDrawings(const char* where, std::pair<double, double> drawings) {
+  std::printf("    %-26s first drawing %9.1f ms  target < 500 ms %-8s repaint %8.3f ms\n", where,
+              drawings.first * kMs, TimelyMet(drawings.first * kMs < 500).c_str(),
+              drawings.second * kMs);
+}
+
+// One picture where the windows show it: the picture panel's control in fit mode, and the
+// zoomed window stretching it, whose every resize draws the picture at a new size.
+void MeasureBesidePhoto(const char* name, const std::string& path) {
+  std::printf("  %-36s %7.2f MB\n", name, static_cast<double>(ReadFile(path).size()) / kMb);
+  PictureControl panel;
+  SetFit(panel, 512, 346, true);
+  PrintDrawings("picture panel, 512 x 346", FirstAndRepaint(panel, path));
+
+  TfrmZoomUpPic zoomed;
+  zoomed.Present(path);
+  zoomed.ComboBox1->setCurrentIndex(1);  // 拡大表示, as the user chooses it: stretched
+  emit zoomed.ComboBox1->activated(1);
+  bench::WaitUntilExposed(zoomed);
+  if (!zoomed.Image1->Stretch()) throw std::runtime_error("the zoomed window does not stretch");
+  PrintDrawings("zoomed window, 1007 x 648", FirstAndRepaint(*zoomed.Image1, path));
+  const QSize size = zoomed.size();
+  int round = 0;
+  const double resized = bench::RunRounds(kFirstDraws, [&] {
+    ++round;
+    const QSize before = zoomed.Image1->size();
+    const double seconds = bench::TimeOf([&] {
+      zoomed.resize(size.width() - round % 7 * 10, size.height() - round % 5 * 10);
+      QCoreApplication::processEvents();
+      zoomed.Image1->repaint();
+    });
+    if (zoomed.Image1->size() == before) throw std::runtime_error("the picture kept its size");
+    return seconds;
+  });
+  std::printf("    %-26s resize and repaint %5.1f ms  target < 500 ms %s\n", "zoomed window",
+              resized * kMs, TimelyMet(resized * kMs < 500).c_str());
+}
+
+void MeasureMetafiles(const bench::ScratchFolder& folder, const std::string& photo) {
+  std::printf(
+      "\nhostile metafiles beside an ordinary photograph: medians of %d first drawings (load "
+      "and paint), of %d repaints, of %d resizes\n",
+      kFirstDraws, kRepaints, kFirstDraws);
+  const std::string wmf = folder.Path("wide-pen.wmf"), emf = folder.Path("wide-pen.emf"),
+                    text = folder.Path("text-flood.wmf");
+  WriteFile(wmf, bench::WidePenPlaceableMetafile());
+  WriteFile(emf, bench::WidePenEnhancedMetafile());
+  WriteFile(text, bench::TextFloodPlaceableMetafile());
+  MeasureBesidePhoto("placeable, pen 32000, many ellipses", wmf);
+  MeasureBesidePhoto("enhanced, pen 2e9 pixels, many ellipses", emf);
+  MeasureBesidePhoto("placeable, 1 MB of one-character texts", text);
+  MeasureBesidePhoto("photograph 4000 x 3000 (baseline)", photo);
+}
+
+// `metafilesOnly`: only the metafiles and the photograph beside them.
+int RunBenchmark(bool metafilesOnly) {
   const bench::ScratchFolder folder;
   std::printf(
       "picture_bench: 4000 x 3000 photographs, quality 90; medians of %d rounds, ratios "
@@ -169,8 +249,9 @@ int RunBenchmark() {
     std::fprintf(stderr, "picture_bench: writing the %s photograph...\n", photo.name);
     bench::WritePhoto(path, photo.progressive);
     bench::WritePhoto(bench::WarmUpPath(path), photo.progressive, 64, 48);
-    MeasurePhoto(photo, path);
+    if (!metafilesOnly) MeasurePhoto(photo, path);
   }
+  MeasureMetafiles(folder, folder.Path(std::string(kPhotos[0].name) + ".jpg"));
   return 0;
 }
 
@@ -183,7 +264,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && argv[1] == bench::kFirstDisplayArgument) {
       return bench::PrintFirstDisplay(argv[2]);
     }
-    return RunBenchmark();
+    return RunBenchmark(argc == 2 && std::string_view(argv[1]) == "--metafiles");
   } catch (const Failure& failure) {
     std::fprintf(stderr, "picture_bench: %s\n", failure.Message().c_str());
   } catch (const std::exception& error) {

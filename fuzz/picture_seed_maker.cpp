@@ -245,11 +245,49 @@ std::string Enhanced(int shapes) {
   return header + records;
 }
 
+// Up to the fuzzers' longest input: a pen far wider than the frame, then ellipses with it,
+// and text far taller than the frame in a font made for it.
+std::string WmfWidePen() {
+  std::string records =
+      WmfRecord(0x02FA, U16(0) + U16(32000) + U16(0) + U32(0x00306090)) + WmfRecord(0x012D, U16(0));
+  records +=
+      WmfRecord(0x02FB, U16(30000) + std::string(16, '\0') + "IPAGothic" + std::string(3, '\0'));
+  records += WmfRecord(0x012D, U16(1));
+  records += WmfRecord(0x0521, U16(8) + "tai tai!" + U16(700) + U16(100));
+  for (unsigned i = 0; records.size() < 1000000; ++i) {
+    const unsigned x = i * 37 % 2000, y = i * 53 % 1500;
+    records += WmfRecord(0x0418, U16(y + 40) + U16(x + 60) + U16(y) + U16(x));
+  }
+  return Placeable(records);
+}
+
+std::string EmfWidePen() {
+  std::string records;
+  for (int i = 0; i < 4; ++i) {
+    records += EmfRecord(95, U32(1) + std::string(16, '\0') + U32(i % 2 ? 0x2000 : 0) +
+                                 U32(2000000000u + static_cast<std::uint32_t>(i)) + U32(0) +
+                                 U32(0x00904020) + U32(0) + U32(0));
+    records += EmfRecord(37, U32(1));
+    records += EmfRecord(42, U32(100) + U32(100) + U32(300) + U32(200));
+    records += EmfRecord(87, std::string(16, '\0') + U32(3) + U16(10) + U16(10) + U16(900) +
+                                 U16(10) + U16(10) + U16(700));
+  }
+  records += EmfRecord(14, U32(0) + U32(16) + U32(20));
+  const auto total = static_cast<std::uint32_t>(88 + records.size());
+  const std::string header = U32(1) + U32(88) + U32(0) + U32(0) + U32(1000) + U32(800) + U32(0) +
+                             U32(0) + U32(26458) + U32(21167) + U32(0x464D4520) + U32(0x10000) +
+                             U32(total) + U32(18) + U16(2) + U16(0) + U32(0) + U32(0) + U32(0) +
+                             U32(1024) + U32(768) + U32(320) + U32(240);
+  return header + records;
+}
+
 void MetafileSeeds(const std::filesystem::path& folder) {
   Write(folder / "shapes.wmf", WmfDrawing(3));
   Write(folder / "many-records.wmf", WmfDrawing(2500));
+  Write(folder / "wide-pen.wmf", WmfWidePen());
   Write(folder / "shapes.emf", Enhanced(3));
   Write(folder / "many-records.emf", Enhanced(2000));
+  Write(folder / "wide-pen.emf", EmfWidePen());
 }
 
 void JpegSeeds(const std::filesystem::path& folder) {

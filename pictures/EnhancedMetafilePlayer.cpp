@@ -300,7 +300,7 @@ void PlayEnhancedMetafile(std::string_view file, QPainter& painter, const QRectF
   MetafileCanvas canvas(painter, MetafileCanvas::FrameOnto(frameOnDevice, target), perMmX);
 
   std::size_t at = 0;
-  while (Holds(file, at, 8)) {
+  while (Holds(file, at, 8) && !canvas.Spent()) {
     const std::uint32_t type = U32(file, at), size = U32(file, at + 4);
     if (size < 8 || size % 4 != 0 || !Holds(file, at, size) || type == kEof) break;
     if (type != kHeader) Play(Record(file.substr(at, size)), canvas);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <utility>
 
+#include "pictures/ConvexStroke.h"
+
 namespace {
 
 enum MapMode : unsigned {
@@ -50,10 +52,31 @@ double Ratio(double viewport, double window) {
   return window == 0 ? 1 : viewport / window;
 }
 
+// The smallest and the largest factor by which the transform stretches a length: the
+// singular values of its linear part.
+std::pair<double, double> Stretches(const QTransform& t) {
+  const double a = t.m11() * t.m11() + t.m12() * t.m12() + t.m21() * t.m21() + t.m22() * t.m22();
+  const double det = t.m11() * t.m22() - t.m12() * t.m21();
+  const double root = std::sqrt(std::max(a * a - 4 * det * det, 0.0));
+  return {std::sqrt(std::max((a - root) / 2, 0.0)), std::sqrt((a + root) / 2)};
+}
+
+// The device pixels the painter can reach: its device, cut to its clip.
+QRectF DeviceArea(const QPainter& painter) {
+  const QPaintDevice& device = *painter.device();
+  QRectF area(0, 0, device.width() * device.devicePixelRatio(),
+              device.height() * device.devicePixelRatio());
+  if (painter.hasClipping()) {
+    area &= painter.deviceTransform().mapRect(painter.clipBoundingRect());
+  }
+  return area;
+}
+
 constexpr std::uint32_t kStockBit = 0x80000000;
 // Beyond this size text cannot be read anyway, and its glyphs would take long to make.
 constexpr double kLargestTextPixels = 2048;
 constexpr int kLongestText = 4096;
+constexpr double kWidestCharacter = 4;  // in character heights
 
 MetafileCanvas::Object StockObject(std::uint32_t stock) {
   using Brush = MetafileCanvas::Brush;
@@ -121,6 +144,11 @@ Qt::BrushStyle HatchStyle(unsigned hatch) {
   }
 }
 
+std::uint64_t PathWork(const QPainterPath& path) {
+  return MetafileWorkLimits::kLineWork +
+         MetafileWorkLimits::kPointWork * static_cast<std::uint64_t>(path.elementCount());
+}
+
 QPainterPath PathThrough(QPointF start, const std::vector<QPointF>& points, bool curves) {
   QPainterPath path(start);
   if (curves) {
@@ -138,7 +166,10 @@ QPainterPath PathThrough(QPointF start, const std::vector<QPointF>& points, bool
 
 MetafileCanvas::MetafileCanvas(QPainter& painter, const QTransform& frameToDevice,
                                double framePixelsPerMm)
-    : painter_(painter), frameToDevice_(frameToDevice), framePixelsPerMm_(framePixelsPerMm) {}
+    : painter_(painter),
+      frameToDevice_(frameToDevice),
+      framePixelsPerMm_(framePixelsPerMm),
+      limits_(DeviceArea(painter)) {}
 
 QTransform MetafileCanvas::FrameOnto(const QRectF& frame, const QRectF& target) {
   const double sx = Ratio(target.width(), frame.width());
@@ -257,56 +288,124 @@ QTransform MetafileCanvas::LogicalToDevice() const {
   return s.world * page * frameToDevice_;
 }
 
-bool MetafileCanvas::PrepareShape(bool filled) {
+bool MetafileCanvas::PrepareShape(bool filled, const QRectF& outline, std::uint64_t work,
+                                  const QPainterPath* path) {
   const QTransform transform = LogicalToDevice();
-  if (!Finite(transform) || !transform.isInvertible()) return false;
-  painter_.setTransform(transform);
+  if (limits_.Spent() || !Finite(transform) || !transform.isInvertible()) return false;
   const Pen& pen = state_.pen;
   const Qt::PenStyle style = PenStyle(pen.style);
+  const Brush& brush = state_.brush;
+  const bool fills = filled && brush.style != 1;
+  if (style == Qt::NoPen && !fills) return false;
+
+  // The pen in device pixels, as wide as the transform makes it in its widest direction.
+  const auto [narrowest, widest] = Stretches(transform);
+  const double penPixels = style == Qt::NoPen ? 0 : pen.width <= 0 ? 1 : pen.width * widest;
+  const QRectF outlineOnDevice = transform.mapRect(outline);
+  // Square ends and joins reach a little beyond half the pen's width.
+  const double reach = penPixels + 1;
+  const QRectF painted = outlineOnDevice.adjusted(-reach, -reach, reach, reach);
+  if (!limits_.Reaches(painted)) return false;
+  // The brush paints within the bounds, the pen along the outline: each line of a path, or
+  // around the bounds of a closed shape.
+  const double bounded = limits_.PixelsWithin(painted);
+  double pixels = fills ? bounded : 0;
+  if (style != Qt::NoPen && path != nullptr) {
+    QPointF last;
+    for (int i = 0; i < path->elementCount(); ++i) {
+      const QPointF point = transform.map(QPointF(path->elementAt(i)));
+      if (!path->elementAt(i).isMoveTo()) {
+        pixels += limits_.PixelsAlong(QLineF(last, point).length(), penPixels);
+      }
+      last = point;
+    }
+  } else if (style != Qt::NoPen) {
+    const double around = 2 * (outlineOnDevice.width() + outlineOnDevice.height());
+    pixels += std::min(limits_.PixelsAlong(around, penPixels), bounded);
+  }
+  if (!limits_.Take(pixels, work)) return false;
+
+  painter_.setTransform(transform);
+  penReach_ = 0;
   if (style == Qt::NoPen) {
     painter_.setPen(Qt::NoPen);
   } else {
-    QPen qpen(pen.color, pen.width, pen.width > 1 ? Qt::SolidLine : style);
-    qpen.setCosmetic(pen.width <= 0);
-    if (pen.width <= 0) qpen.setWidth(1);
+    const double widestPen = limits_.WidestPen(outlineOnDevice);
+    const double width =
+        pen.width > 0 && pen.width * narrowest > widestPen ? widestPen / narrowest : pen.width;
+    QPen qpen(pen.color, width, width > 1 ? Qt::SolidLine : style);
+    qpen.setCosmetic(width <= 0);
+    if (width <= 0) qpen.setWidth(1);
     painter_.setPen(qpen);
+    penReach_ = width > 1 ? width * narrowest / 2 : 0;
   }
-  const Brush& brush = state_.brush;
-  if (!filled || brush.style == 1) {
+  if (!fills) {
     painter_.setBrush(Qt::NoBrush);
   } else {
     painter_.setBrush(
         QBrush(brush.color, brush.style == 2 ? HatchStyle(brush.hatch) : Qt::SolidPattern));
   }
-  return style != Qt::NoPen || (filled && brush.style != 1);
+  return true;
+}
+
+bool MetafileCanvas::PaintSwallowedShape(const QPainterPath& shape) {
+  const QPolygonF outline = shape.toFillPolygon(painter_.transform());
+  const QRectF bounds = outline.boundingRect();
+  if (penReach_ < std::min(bounds.width(), bounds.height()) / 2) return false;
+  const QColor color = painter_.pen().color();
+  painter_.save();
+  painter_.resetTransform();
+  painter_.setPen(Qt::NoPen);
+  painter_.setBrush(color);
+  painter_.drawPolygon(ConvexStroke(outline, penReach_));
+  painter_.restore();
+  return true;
 }
 
 void MetafileCanvas::StrokePath(const QPainterPath& path) {
-  if (PrepareShape(false)) painter_.drawPath(path);
+  if (PrepareShape(false, path.controlPointRect(), PathWork(path), &path)) painter_.drawPath(path);
 }
 
 void MetafileCanvas::FillAndStrokePath(const QPainterPath& path) {
-  if (PrepareShape(true)) painter_.drawPath(path);
+  if (PrepareShape(true, path.controlPointRect(), PathWork(path), &path)) painter_.drawPath(path);
 }
 
 void MetafileCanvas::LineTo(QPointF point) {
-  if (PrepareShape(false)) painter_.drawLine(state_.position, point);
+  QPainterPath line(state_.position);
+  line.lineTo(point);
+  if (PrepareShape(false, QRectF(state_.position, point).normalized(),
+                   MetafileWorkLimits::kLineWork, &line)) {
+    painter_.drawLine(state_.position, point);
+  }
   state_.position = point;
 }
 
 void MetafileCanvas::Rectangle(const QRectF& rect) {
-  if (PrepareShape(true)) painter_.drawRect(rect.normalized());
-}
-
-void MetafileCanvas::RoundRect(const QRectF& rect, QSizeF corner) {
-  if (PrepareShape(true)) {
-    painter_.drawRoundedRect(rect.normalized(), std::abs(corner.width()) / 2,
-                             std::abs(corner.height()) / 2);
+  // The painter strokes straight lines of any width soundly.
+  if (PrepareShape(true, rect.normalized(), MetafileWorkLimits::kRectangleWork)) {
+    painter_.drawRect(rect.normalized());
   }
 }
 
+void MetafileCanvas::RoundRect(const QRectF& rect, QSizeF corner) {
+  if (!PrepareShape(true, rect.normalized(), MetafileWorkLimits::kCurvedShapeWork)) return;
+  const double rx = std::abs(corner.width()) / 2, ry = std::abs(corner.height()) / 2;
+  if (penReach_ > 0) {
+    QPainterPath shape;
+    shape.addRoundedRect(rect.normalized(), rx, ry);
+    if (PaintSwallowedShape(shape)) return;
+  }
+  painter_.drawRoundedRect(rect.normalized(), rx, ry);
+}
+
 void MetafileCanvas::Ellipse(const QRectF& rect) {
-  if (PrepareShape(true)) painter_.drawEllipse(rect.normalized());
+  if (!PrepareShape(true, rect.normalized(), MetafileWorkLimits::kCurvedShapeWork)) return;
+  if (penReach_ > 0) {
+    QPainterPath shape;
+    shape.addEllipse(rect.normalized());
+    if (PaintSwallowedShape(shape)) return;
+  }
+  painter_.drawEllipse(rect.normalized());
 }
 
 void MetafileCanvas::Polyline(const std::vector<QPointF>& points) {
@@ -357,7 +456,17 @@ void MetafileCanvas::TextOut(QPointF reference, const QString& text) {
       QLineF(transform.map(QPointF(0, 0)), transform.map(QPointF(0, 1))).length();
   const double logicalHeight = state_.font.height == 0 ? 12 : std::abs(state_.font.height);
   const double pixels = logicalHeight * unitHeight;
-  if (!(pixels >= 1 && pixels <= kLargestTextPixels)) return;
+  if (!(pixels >= 1 && pixels <= std::min(kLargestTextPixels, limits_.TallestText())) ||
+      limits_.Spent()) {
+    return;
+  }
+  // No character is wider than a few times its height: text that cannot reach the area is
+  // not laid out at all, unless its width is needed for the next position.
+  const double reach = (kWidestCharacter * static_cast<double>(text.size()) + 2) * pixels;
+  if (!updatesPosition &&
+      !limits_.Reaches(QRectF(anchor - QPointF(reach, reach), anchor + QPointF(reach, reach)))) {
+    return;
+  }
 
   QFont font(state_.font.face.isEmpty() ? QStringLiteral("IPAGothic") : state_.font.face);
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
@@ -371,13 +480,20 @@ void MetafileCanvas::TextOut(QPointF reference, const QString& text) {
   const double dx = horizontal == 6 ? -width / 2 : horizontal == 2 ? -width : 0;
   const double dy = vertical == 24 ? 0 : vertical == 8 ? -metrics.descent() : metrics.ascent();
 
+  QTransform placing;
+  placing.translate(anchor.x(), anchor.y());
+  placing.rotate(-state_.font.escapement / 10);
+  const QRectF box(dx, dy - metrics.ascent(), width, metrics.height());
+  if (!limits_.Take(limits_.PixelsWithin(placing.mapRect(box)),
+                    MetafileWorkLimits::kTextWork + MetafileWorkLimits::kCharacterWork *
+                                                        static_cast<std::uint64_t>(text.size()))) {
+    return;
+  }
+
   painter_.save();
-  painter_.resetTransform();
-  painter_.translate(anchor);
-  painter_.rotate(-state_.font.escapement / 10);
+  painter_.setTransform(placing);
   if (state_.opaqueBackground) {
-    painter_.fillRect(QRectF(dx, dy - metrics.ascent(), width, metrics.height()),
-                      state_.backgroundColor);
+    painter_.fillRect(box, state_.backgroundColor);
   }
   painter_.setFont(font);
   painter_.setPen(state_.textColor);

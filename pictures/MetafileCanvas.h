@@ -13,9 +13,13 @@
 #include <variant>
 #include <vector>
 
+#include "pictures/MetafileWorkLimits.h"
+
 // The drawing state that a metafile's records work on, over a QPainter: the mapping from
 // logical coordinates to the picture's frame, the object table, the pen, brush and font in
-// use, the current position and the text settings. Both metafile players drive it.
+// use, the current position and the text settings. Both metafile players drive it. Its work
+// is bound by the painter's device (MetafileWorkLimits): what lies off it is not drawn, and
+// once its share is done the canvas draws nothing more.
 class MetafileCanvas {
  public:
   struct Pen {
@@ -47,6 +51,9 @@ class MetafileCanvas {
   // `frameToDevice` maps the frame the logical coordinates end up in onto the painter's
   // device; `framePixelsPerMm` gives the physical map modes their scale.
   MetafileCanvas(QPainter& painter, const QTransform& frameToDevice, double framePixelsPerMm);
+
+  // True once the canvas has done its share: playing on would draw nothing.
+  bool Spent() const { return limits_.Spent(); }
 
   // The transform that lays `frame` onto `target`.
   static QTransform FrameOnto(const QRectF& frame, const QRectF& target);
@@ -107,14 +114,22 @@ class MetafileCanvas {
   };
 
   QTransform LogicalToDevice() const;
-  // Sets the painter's transform, pen and brush for a shape; false when nothing would show.
-  bool PrepareShape(bool filled);
+  // Sets the painter's transform, pen and brush for a shape that takes `work` (in the units
+  // of MetafileWorkLimits) and whose outline lies within `outline` (logical units); a path
+  // is given too, so that its pen is counted along its lines. False when nothing would show.
+  bool PrepareShape(bool filled, const QRectF& outline, std::uint64_t work,
+                    const QPainterPath* path = nullptr);
+  // Paints a closed convex curved shape as its pen does when the pen is wide enough to cover
+  // the shape's inside; false, painting nothing, when it is not. After PrepareShape.
+  bool PaintSwallowedShape(const QPainterPath& shape);
   void StrokePath(const QPainterPath& path);
   void FillAndStrokePath(const QPainterPath& path);
 
   QPainter& painter_;
   QTransform frameToDevice_;
   double framePixelsPerMm_;
+  MetafileWorkLimits limits_;
+  double penReach_ = 0;  // half the prepared pen's width in device pixels, where it is least
   State state_;
   std::vector<State> saved_;
   std::vector<Object> objects_;

@@ -1,5 +1,6 @@
 #include "pictures/MetafilePicture.h"
 
+#include <QPainter>
 #include <QRect>
 
 #include <algorithm>
@@ -10,12 +11,15 @@
 #include "pictures/LittleEndian.h"
 #include "pictures/MetafilePlayers.h"
 #include "pictures/PictureFailures.h"
+#include "pictures/PictureGeometry.h"
 #include "platform/Failure.h"
 #include "platform/MessageText.h"
 
 namespace {
 
 using namespace little_endian;
+
+std::uint64_t playings = 0;
 
 constexpr std::uint32_t kEnhancedSignature = 0x464D4520;  // " EMF"
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
@@ -70,15 +74,44 @@ MetafilePicture::MetafilePicture(ByteBuffer file)
   size_ = enhanced_ ? EnhancedSize(records_.View()) : PlaceableSize(records_.View());
 }
 
-void MetafilePicture::Draw(QPainter& painter, const QRect& destination) const {
-  const QRectF target(destination.left(), destination.top(), destination.width() - 1,
-                      destination.height() - 1);
-  if (target.width() <= 0 || target.height() <= 0) return;
-  painter.save();
+void MetafilePicture::Play(QPainter& painter, const QRectF& target) const {
+  ++playings;
   if (enhanced_) {
     PlayEnhancedMetafile(records_.View(), painter, target);
   } else {
     PlayPlaceableMetafile(records_.View(), painter, target);
   }
-  painter.restore();
+}
+
+void MetafilePicture::Draw(QPainter& painter, const QRect& destination) const {
+  if (destination.width() <= 1 || destination.height() <= 1) return;
+  // Device pixels per logical one, the screen's ratio included.
+  const qreal scale = painter.deviceTransform().m11();
+  const qreal ratio = scale > 0 ? scale : 1;
+  // Only the part of the destination the painter can reach is played, at device pixels.
+  const QRect visible = destination.intersected(PaintableRect(painter));
+  if (visible.isEmpty()) return;
+  const QRect deviceDestination = OnDevice(destination, ratio),
+              deviceVisible = OnDevice(visible, ratio);
+  if (deviceDestination != playedDestination_ || deviceVisible != playedPart_) {
+    played_ = QImage();
+    playedDestination_ = deviceDestination;
+    playedPart_ = deviceVisible;
+    QImage image(deviceVisible.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return;
+    image.fill(Qt::transparent);
+    {
+      QPainter playing(&image);
+      const QPointF origin = QPointF(destination.topLeft()) * ratio - deviceVisible.topLeft();
+      Play(playing,
+           QRectF(origin, QSizeF(destination.width() - 1, destination.height() - 1) * ratio));
+    }
+    image.setDevicePixelRatio(ratio);
+    played_ = std::move(image);
+  }
+  if (!played_.isNull()) painter.drawImage(QPointF(deviceVisible.topLeft()) / ratio, played_);
+}
+
+std::uint64_t MetafilePlayingsSoFar() {
+  return playings;
 }

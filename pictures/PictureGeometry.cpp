@@ -1,5 +1,8 @@
 #include "pictures/PictureGeometry.h"
 
+#include <QPaintDevice>
+#include <QPainter>
+
 #include <cmath>
 
 namespace {
@@ -43,4 +46,15 @@ QRect DestinationRect(QSize picture, QSize control, PictureFit fit) {
   QRect rect(0, 0, w, h);
   if (fit.center) rect.translate((cw - w) / 2, (ch - h) / 2);
   return rect;
+}
+
+QRect PaintableRect(const QPainter& painter) {
+  return painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect()
+                               : QRect(0, 0, painter.device()->width(), painter.device()->height());
+}
+
+QRect OnDevice(const QRect& logical, double ratio) {
+  return QRect(QPoint(qRound(logical.left() * ratio), qRound(logical.top() * ratio)),
+               QPoint(qRound((logical.right() + 1) * ratio) - 1,
+                      qRound((logical.bottom() + 1) * ratio) - 1));
 }

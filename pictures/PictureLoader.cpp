@@ -6,19 +6,22 @@
 #include "pictures/MetafilePicture.h"
 #include "pictures/PictureKinds.h"
 #include "platform/FileSystem.h"
+#include "platform/MemoryShortage.h"
 
 std::unique_ptr<LoadedPicture> LoadPicture(std::string_view path) {
   const PictureKind kind = PictureKindOf(path);
-  ByteBuffer bytes = files::ReadWholeFile(path);
-  switch (kind) {
-    case PictureKind::Bitmap:
-      return std::make_unique<BitmapPicture>(bytes.View());
-    case PictureKind::Jpeg:
-      return std::make_unique<JpegPicture>(std::move(bytes));
-    case PictureKind::Icon:
-      return std::make_unique<IconPicture>(std::move(bytes));
-    case PictureKind::Metafile:
-      return std::make_unique<MetafilePicture>(std::move(bytes));
-  }
-  return nullptr;
+  return ReportingMemoryShortage([&]() -> std::unique_ptr<LoadedPicture> {
+    ByteBuffer bytes = files::ReadWholeFile(path, kLargestPictureFile);
+    switch (kind) {
+      case PictureKind::Bitmap:
+        return std::make_unique<BitmapPicture>(bytes.View());
+      case PictureKind::Jpeg:
+        return std::make_unique<JpegPicture>(std::move(bytes));
+      case PictureKind::Icon:
+        return std::make_unique<IconPicture>(std::move(bytes));
+      case PictureKind::Metafile:
+        return std::make_unique<MetafilePicture>(std::move(bytes));
+    }
+    return nullptr;
+  });
 }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "pictures/PictureGeometry.h"
+
 namespace {
 
 // For `count` destination columns (or rows) from `first`, the source one each centre falls on.
@@ -56,18 +58,12 @@ void PixelDrawing::Draw(QPainter& painter, const QRect& destination, const QImag
     painter.drawImage(destination.topLeft(), pixels);
     return;
   }
-  const QRect bounds = painter.hasClipping()
-                           ? painter.clipBoundingRect().toAlignedRect()
-                           : QRect(0, 0, painter.device()->width(), painter.device()->height());
-  const QRect visible = destination.intersected(bounds);
+  const QRect visible = destination.intersected(PaintableRect(painter));
   if (visible.isEmpty()) return;
   // Sampled at device pixels: on a screen of ratio 2 a photo shrunk into its rectangle shows
   // the detail the screen can, instead of being shrunk to logical pixels and then doubled.
-  const auto onDevice = [ratio](const QRect& r) {
-    return QRect(QPoint(qRound(r.left() * ratio), qRound(r.top() * ratio)),
-                 QPoint(qRound((r.right() + 1) * ratio) - 1, qRound((r.bottom() + 1) * ratio) - 1));
-  };
-  const QRect deviceDestination = onDevice(destination), deviceVisible = onDevice(visible);
+  const QRect deviceDestination = OnDevice(destination, ratio),
+              deviceVisible = OnDevice(visible, ratio);
   if (deviceDestination != destination_ || deviceVisible != part_ ||
       pixels.cacheKey() != sourceKey_) {
     resampled_ = ResampleNearest(pixels, deviceDestination.size(),

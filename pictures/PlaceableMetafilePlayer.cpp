@@ -224,7 +224,7 @@ void PlayPlaceableMetafile(std::string_view file, QPainter& painter, const QRect
 
   const std::size_t headerWords = U16(file, kPlaceableSize + 2);
   std::size_t at = kPlaceableSize + 2 * headerWords;
-  while (Holds(file, at, 6)) {
+  while (Holds(file, at, 6) && !canvas.Spent()) {
     const std::uint64_t size = 2 * std::uint64_t{U32(file, at)};
     const unsigned function = U16(file, at + 4);
     if (function == kEof || size < 6 || !Holds(file, at, size)) break;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -53,7 +54,8 @@ std::string FolderErrorText(int code) {
   }
 }
 
-std::optional<ByteBuffer> ReadAll(int fd, std::size_t expectedSize) {
+// Gives nothing for a file that turns out longer than `largest` while it is read.
+std::optional<ByteBuffer> ReadAll(int fd, std::size_t expectedSize, std::size_t largest) {
   ByteBuffer bytes;
   // One byte more than expected, so that the end of the file is seen without growing.
   bytes.Reserve(expectedSize + 1);
@@ -68,21 +70,23 @@ std::optional<ByteBuffer> ReadAll(int fd, std::size_t expectedSize) {
       return std::nullopt;
     }
     bytes.Commit(static_cast<std::size_t>(count));
+    if (bytes.Size() > largest) return std::nullopt;
   }
   return bytes;
 }
 
-std::optional<ByteBuffer> TryReadWholeFile(std::string_view path) {
+std::optional<ByteBuffer> TryReadWholeFile(std::string_view path, std::size_t largest) {
   const std::optional<std::string> systemPath = cp932::ToSystemName(path);
   if (!systemPath) return std::nullopt;
   // Not blocking keeps a named pipe from stalling the open; it is refused below anyway.
   const UniqueFd file(open(systemPath->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat status;
   if (!file.IsOpen() || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      flock(file.Get(), LOCK_SH | LOCK_NB) != 0) {
+      flock(file.Get(), LOCK_SH | LOCK_NB) != 0 ||
+      static_cast<std::uint64_t>(status.st_size) > largest) {
     return std::nullopt;
   }
-  return ReadAll(file.Get(), static_cast<std::size_t>(status.st_size));
+  return ReadAll(file.Get(), static_cast<std::size_t>(status.st_size), largest);
 }
 
 bool IsRegularFile(DIR* dir, const dirent& entry) {
@@ -119,8 +123,8 @@ bool FileExists(std::string_view path) {
   return systemPath && stat(systemPath->c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-ByteBuffer ReadWholeFile(std::string_view path) {
-  std::optional<ByteBuffer> bytes = TryReadWholeFile(path);
+ByteBuffer ReadWholeFile(std::string_view path, std::size_t largest) {
+  std::optional<ByteBuffer> bytes = TryReadWholeFile(path, largest);
   if (!bytes) throw Failure(FormatText(Cp932("ファイル %s は開けません"), {path}));
   return *std::move(bytes);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +19,10 @@ namespace files {
 bool FileExists(std::string_view path);
 
 // Reads the whole file while denying writers (a shared advisory lock, so a copy of the
-// program that is writing the file keeps this one out). Fails with "ファイル %s は開けません".
-ByteBuffer ReadWholeFile(std::string_view path);
+// program that is writing the file keeps this one out). Fails with "ファイル %s は開けません",
+// also for a file longer than `largest` bytes, which is refused before anything is read.
+ByteBuffer ReadWholeFile(std::string_view path,
+                         std::size_t largest = std::numeric_limits<std::size_t>::max());
 
 // Replaces the file with `bytes` without ever destroying the previous file: the bytes go to a
 // new temporary file in the same folder, are flushed to disk and renamed over the file in one

@@ -76,4 +76,40 @@ inline std::string BitmapFile(int width, int height, int bitsPerPixel, const std
          U32(static_cast<std::uint32_t>(palette.size())) + U32(0) + table + pixels;
 }
 
+// A placeable metafile whose box is 0, 0 to `width`, `height` logical units at `perInch`
+// units an inch, with its standard header and `records` (the end record is added).
+inline std::string PlaceableMetafile(unsigned width, unsigned height, unsigned perInch,
+                                     const std::string& records) {
+  std::string placeable =
+      U32(0x9AC6CDD7) + U16(0) + U16(0) + U16(0) + U16(width) + U16(height) + U16(perInch) + U32(0);
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < placeable.size(); i += 2)
+    sum ^= U16Of(placeable, i);
+  placeable += U16(sum);
+  const std::string all = records + U32(3) + U16(0);
+  return placeable + U16(1) + U16(9) + U16(0x300) +
+         U32(static_cast<std::uint32_t>(9 + all.size() / 2)) + U16(16) + U32(8) + U16(0) + all;
+}
+
+// One record of a placeable metafile: its function and its parameters.
+inline std::string WmfRecord(unsigned function, const std::string& parameters) {
+  return U32(static_cast<std::uint32_t>(3 + parameters.size() / 2)) + U16(function) + parameters;
+}
+
+// An enhanced metafile of frame 0, 0 to `width`, `height` hundredths of a millimetre on a
+// reference device of 96 pixels an inch, with `records` (the end record is added).
+inline std::string EnhancedMetafile(std::uint32_t width, std::uint32_t height,
+                                    const std::string& records) {
+  const std::string all = records + U32(14) + U32(20) + U32(0) + U32(16) + U32(20);
+  const auto total = static_cast<std::uint32_t>(88 + all.size());
+  return U32(1) + U32(88) + U32(0) + U32(0) + U32(1000) + U32(1000) + U32(0) + U32(0) + U32(width) +
+         U32(height) + U32(0x464D4520) + U32(0x10000) + U32(total) + U32(2) + U16(1) + U16(0) +
+         U32(0) + U32(0) + U32(0) + U32(960) + U32(960) + U32(254) + U32(254) + all;
+}
+
+// One record of an enhanced metafile: its type and its parameters.
+inline std::string EmfRecord(std::uint32_t type, const std::string& parameters) {
+  return U32(type) + U32(static_cast<std::uint32_t>(8 + parameters.size())) + parameters;
+}
+
 }  // namespace picture_test

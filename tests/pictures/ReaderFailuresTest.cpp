@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "pictures/PictureControl.h"
+#include "pictures/PictureLoader.h"
 #include "platform/MessageText.h"
 #include "tests/pictures/PictureTestSupport.h"
 #include "tests/support/FailureText.h"
@@ -93,6 +95,29 @@ TEST(ReaderFailures, EmptyFilesOfSomeKindsLoadAsEmptyPictures) {
     EXPECT_FALSE(control.Picture().Empty()) << f.name;
     EXPECT_EQ(control.Picture().Width(), 0) << f.name;
     EXPECT_EQ(control.Picture().Height(), 0) << f.name;
+  }
+}
+
+TEST(ReaderFailures, AFileLongerThanAnyPictureIsRefusedBeforeItIsRead) {
+  // Sparse files, each a valid picture's start followed by a hole: reading one would take
+  // the whole length in memory.
+  const std::uint64_t kLonger = kLargestPictureFile + 1, kThreeGigabytes = 3ULL << 30;
+  const std::pair<std::string, std::uint64_t> fixtures[] = {
+      {"tai.jpg", kLonger}, {"tai.jpg", kThreeGigabytes}, {"tai.bmp", kLonger},
+      {"tai.ico", kLonger}, {"tai.wmf", kLonger},         {"tai.emf", kLonger},
+  };
+  const TempFolder folder;
+  folder.Write("before.bmp", kShownBefore);
+  for (const auto& [name, length] : fixtures) {
+    folder.Write(name, Bytes({0xFF, 0xD8, 0xFF}) + kShownBefore);
+    std::filesystem::resize_file(folder.Path(name), length);
+    PictureControl control;
+    control.Picture().LoadFromFile(folder.Path("before.bmp"));
+    EXPECT_EQ(FailureText([&] { control.Picture().LoadFromFile(folder.Path(name)); }),
+              Cp932("ファイル ") + folder.Path(name) + Cp932(" は開けません"))
+        << name << " " << length;
+    EXPECT_EQ(control.Picture().Width(), 2) << name;
+    std::filesystem::remove(folder.Path(name));
   }
 }
 

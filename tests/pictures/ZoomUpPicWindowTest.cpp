@@ -6,9 +6,11 @@
 
 #include "controls/ComboBox.h"
 #include "controls/Panel.h"
+#include "pictures/MetafilePicture.h"
 #include "pictures/PictureControl.h"
 #include "pictures/UzoomUpPic.h"
 #include "platform/MessageText.h"
+#include "tests/pictures/PictureTestSupport.h"
 #include "tests/pictures/PictureWindowsFixture.h"
 #include "tests/support/KeyInput.h"
 
@@ -73,6 +75,31 @@ TEST_F(ZoomUpPicTest, TheSelectorStretchesThePictureAndStaysAcrossShowings) {
   window.Present(folder.Path("big.jpeg"));
   EXPECT_TRUE(window.Image1->Stretch());
   EXPECT_EQ(window.ComboBox1->ItemIndex(), 1);
+}
+
+TEST_F(ZoomUpPicTest, AStretchedMetafileIsPlayedOnceForEachSizeOfTheWindow) {
+  using namespace picture_test;
+  std::string records =
+      WmfRecord(0x02FA, U16(0) + U16(32000) + U16(0) + U32(0x906030)) + WmfRecord(0x012D, U16(0));
+  for (unsigned i = 0; i < 5000; ++i)
+    records += WmfRecord(0x0418, U16(i % 90 + 10) + U16(i % 70 + 10) + U16(i % 90) + U16(i % 70));
+  folder.Write("wide.wmf", PlaceableMetafile(200, 150, 96, records));
+  window.Present(folder.Path("wide.wmf"));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.ComboBox1->setFocus();
+  QTest::keyClick(window.ComboBox1, Qt::Key_Down);  // stretched over the window
+  window.repaint();
+  for (const QSize size : {QSize(700, 500), QSize(1209, 795), QSize(1009, 695)}) {
+    const std::uint64_t before = MetafilePlayingsSoFar();
+    window.resize(size);
+    window.repaint();
+    window.repaint();
+    const QImage area = window.Image1->grab().toImage();
+    EXPECT_EQ(MetafilePlayingsSoFar(), before + 1) << size.width();
+    EXPECT_EQ(area.size(), size - QSize(2, 47));
+    // The pen wider than the picture paints all of it, to its last pixel.
+    EXPECT_EQ(area.pixel(area.width() - 2, area.height() - 2), 0xFF306090u) << size.width();
+  }
 }
 
 TEST_F(ZoomUpPicTest, TypedTextThatChoosesNoItemStretchesToo) {

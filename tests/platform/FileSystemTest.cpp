@@ -81,6 +81,18 @@ TEST(FileSystemTest, ReadFailsForWhatIsNoReadableFile) {
   }
 }
 
+TEST(FileSystemTest, AReadWithALengthBoundRefusesLongerFiles) {
+  TempFolder folder;
+  for (const std::string bytes : {"", "abc", "abcd", "abcdefgh"}) {
+    folder.Write("data", bytes);
+    const std::string path = folder.Path("data");
+    EXPECT_EQ(
+        FailureText([&] { files::ReadWholeFile(path, 4); }),
+        bytes.size() <= 4 ? "(no failure)" : Cp932("ファイル ") + path + Cp932(" は開けません"))
+        << bytes;
+  }
+}
+
 TEST(FileSystemTest, ReadFailsWithoutPermission) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TempFolder folder;
