@@ -105,16 +105,6 @@ std::string JournalOfASession() {
   return bytes;
 }
 
-// Where each record of a journal begins.
-std::vector<std::size_t> RecordStarts(const std::string& journal) {
-  std::vector<std::size_t> starts;
-  for (std::size_t at = kJournalHeaderSize; at + 12 <= journal.size();
-       at += 12 + ReadLittleEndian(journal.data() + at + 8, 4)) {
-    starts.push_back(at);
-  }
-  return starts;
-}
-
 // The target reads its first byte as the mode: 0 takes the journal as it stands.
 void WriteJournalSeed(const std::string& folder, const std::string& name,
                       const std::string& journal) {
@@ -124,7 +114,7 @@ void WriteJournalSeed(const std::string& folder, const std::string& name,
 void WriteJournalSeeds(const std::string& folder) {
   const std::string whole = JournalOfASession();
   WriteJournalSeed(folder, "whole", whole);
-  const auto starts = RecordStarts(whole);
+  const auto starts = JournalRecordStarts(whole);
   // Every bit of the length field of the first, a middle and the last record, and lengths of
   // nothing, of everything and one off either way.
   for (const std::size_t record : {std::size_t{0}, starts.size() / 2, starts.size() - 1}) {

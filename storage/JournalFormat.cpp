@@ -239,6 +239,15 @@ JournalContent ReadJournal(std::string_view bytes, const std::vector<Field>& fie
   return journal;
 }
 
+std::vector<std::size_t> JournalRecordStarts(std::string_view bytes) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = kJournalHeaderSize; at + kRecordHead <= bytes.size();
+       at += kRecordHead + ReadLittleEndian(bytes.data() + at + 8, 4)) {
+    starts.push_back(at);
+  }
+  return starts;
+}
+
 std::optional<SavedResult> FinalSave(std::string_view bytes) {
   const std::size_t writtenEnd = bytes.find_last_not_of('\0') + 1;
   std::optional<SavedResult> last;

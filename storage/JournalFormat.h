@@ -79,6 +79,10 @@ JournalIdentity ReadJournalIdentity(std::string_view bytes);
 JournalContent ReadJournal(std::string_view bytes, const std::vector<Field>& fields,
                            std::uint32_t entries);
 
+// Where each record of a well-framed journal begins, by the lengths its records give; the
+// places a damage test or a fuzz seed aims at.
+std::vector<std::size_t> JournalRecordStarts(std::string_view bytes);
+
 // The save a journal's very last bytes name, when they are a whole save record: a save about
 // to write this content was under way when the run ended. Reads only the records' framing.
 std::optional<SavedResult> FinalSave(std::string_view bytes);

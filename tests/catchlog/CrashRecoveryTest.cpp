@@ -245,16 +245,6 @@ TEST_F(CrashRecoveryTest, AJournalOfAnotherFileIsKeptAsideAndTheFailureBoxSaysWh
   journal_session::MakeChange(window, 1);
 }
 
-// Where each record of a journal begins.
-std::vector<std::size_t> RecordStarts(const std::string& journal) {
-  std::vector<std::size_t> starts;
-  for (std::size_t at = kJournalHeaderSize; at + 12 <= journal.size();
-       at += 12 + ReadLittleEndian(journal.data() + at + 8, 4)) {
-    starts.push_back(at);
-  }
-  return starts;
-}
-
 std::string FailureBoxText(QWidget& box) {
   return FromQt(qobject_cast<QMessageBox*>(&box)->text()).value_or("?");
 }
@@ -262,7 +252,7 @@ std::string FailureBoxText(QWidget& box) {
 TEST_F(CrashRecoveryTest, ADamagedJournalOffersWhatCameBeforeTheDamageAndIsKeptWhole) {
   ASSERT_TRUE(RunChildUntilKilled(data.folder.Path(), {"after", "4"}));
   std::string damaged = data.folder.Read("XmlData/.log.xml.journal");
-  const auto starts = RecordStarts(damaged);
+  const auto starts = JournalRecordStarts(damaged);
   ASSERT_EQ(starts.size(), 4u);
   damaged[starts[2] + 9] ^= 0x02;  // the third record's length; a whole fourth follows it
   data.folder.Write("XmlData/.log.xml.journal", damaged);

@@ -383,20 +383,10 @@ TEST_F(CrashJournalTest, AFailedWriteIsReportedAndItsChangesGoWithTheNext) {
   EXPECT_EQ(folder.Read("log.xml"), Uninterrupted(4));
 }
 
-// Where each record of a journal begins.
-std::vector<std::size_t> RecordStarts(const std::string& journal) {
-  std::vector<std::size_t> starts;
-  for (std::size_t at = kJournalHeaderSize; at + 12 <= journal.size();
-       at += 12 + ReadLittleEndian(journal.data() + at + 8, 4)) {
-    starts.push_back(at);
-  }
-  return starts;
-}
-
 TEST_F(CrashJournalTest, DamageBeforeTheEndKeepsTheRecordsBeforeItAndOnlyTheLastCanBeTorn) {
   CrashAfter(Session().size());
   const std::string whole = JournalBytes();
-  const auto starts = RecordStarts(whole);
+  const auto starts = JournalRecordStarts(whole);
   ASSERT_EQ(starts.size(), 7u);
   struct Case {
     std::string name;
@@ -437,7 +427,7 @@ TEST_F(CrashJournalTest, DamageBeforeTheEndKeepsTheRecordsBeforeItAndOnlyTheLast
 TEST_F(CrashJournalTest, ADamagedJournalGivesBackWhatIsWholeAndIsKeptAsideWhole) {
   CrashAfter(Session().size());
   std::string damaged = JournalBytes();
-  const auto starts = RecordStarts(damaged);
+  const auto starts = JournalRecordStarts(damaged);
   damaged[starts[4] + 10] ^= 0x40;  // the fifth record's length runs far past the end
   folder.Write(".log.xml.journal", damaged);
   {
