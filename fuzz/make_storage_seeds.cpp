@@ -67,7 +67,7 @@ void SaveThroughStore(const std::string& document, const std::string& path, bool
 
 // Keeps the batches a store accepts, as the crash journal is told of them.
 struct BatchList : StoreJournal {
-  void Opened(std::string_view, std::string_view) override {}
+  void Opened(std::string_view, std::uint64_t) override {}
   void Accepted(ChangeBatch batch) override { batches.push_back(std::move(batch)); }
   void Saved() override {}
   std::vector<ChangeBatch> batches;

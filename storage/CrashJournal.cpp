@@ -61,7 +61,7 @@ CrashJournal::~CrashJournal() {
   if (fd_.IsOpen() && length_ <= kJournalHeaderSize) Remove();
 }
 
-void CrashJournal::Opened(std::string_view fileName, std::string_view packet) {
+void CrashJournal::Opened(std::string_view fileName, std::uint64_t packetHash) {
   if (fd_.IsOpen() && length_ <= kJournalHeaderSize) Remove();
   fd_ = UniqueFd(-1);
   offeredFd_ = UniqueFd(-1);
@@ -74,7 +74,7 @@ void CrashJournal::Opened(std::string_view fileName, std::string_view packet) {
   systemPath_ = path_.empty() ? std::string() : cp932::ToSystemName(path_).value_or("");
   disabled_ = systemPath_.empty();
   identity_ = JournalIdentity();
-  identity_.hash = ContentHash(packet);
+  identity_.hash = packetHash;
   struct stat status {};
   const auto dataPath = cp932::ToSystemName(fileName);
   if (dataPath && stat(dataPath->c_str(), &status) == 0 && S_ISREG(status.st_mode)) {

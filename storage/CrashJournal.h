@@ -43,7 +43,7 @@ class CrashJournal final : public StoreJournal {
   // A journal that holds changes stays for the next run; an empty one goes.
   ~CrashJournal();
 
-  void Opened(std::string_view fileName, std::string_view packet) override;
+  void Opened(std::string_view fileName, std::uint64_t packetHash) override;
   void Accepted(ChangeBatch batch) override;
   void Saving(std::string_view bytes) override;
   void Saved() override;

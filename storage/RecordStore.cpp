@@ -10,6 +10,7 @@
 #include "platform/MemoryShortage.h"
 #include "platform/MessageText.h"
 #include "storage/BinaryPacket.h"
+#include "storage/ContentHash.h"
 #include "storage/ValueText.h"
 #include "storage/XmlPacket.h"
 
@@ -91,7 +92,8 @@ void RecordStore::Open() {
     if (!bytes.Empty()) fallback_ = std::move(bytes);
   }
   if (!fallback_) FailNamed(Cp932("データプロバイダ/パケットがありません"));
-  if (journal_) journal_->Opened(fileName_, fallback_->View());
+  openedHash_ = ContentHash(fallback_->View());
+  if (journal_) journal_->Opened(fileName_, openedHash_);
   tracking_ = false;
   openedOrder_.clear();
   origins_.clear();
@@ -143,6 +145,12 @@ void RecordStore::SaveOrMerge(const TableContent& content) {
   if (current.kind == files::CurrentFile::Kind::Read && current.other.IsOpen() &&
       held_.HoldsAsRead(current.bytes.View())) {
     return Save(content, current.other.Get());
+  }
+  // The same bytes as at open, though the file's time changed (a backup or a sync tool that
+  // rewrote it unchanged): nothing to merge.
+  if (current.kind == files::CurrentFile::Kind::Read && !current.bytes.Empty() &&
+      ContentHash(current.bytes.View()) == openedHash_) {
+    return Save(content, current.other.IsOpen() ? current.other.Get() : held_.Fd());
   }
   Merge(content, std::move(current));
 }

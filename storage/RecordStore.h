@@ -125,6 +125,7 @@ class RecordStore {
   std::vector<std::uint32_t> openedOrder_;
   std::vector<std::uint32_t> origins_;
   std::optional<MergeCounts> lastMerge_;
+  std::uint64_t openedHash_ = 0;  // ContentHash of the packet the content was read from
 };
 
 // The catch log's stored empty structure in binary packet form (203 bytes, no rows).

@@ -37,9 +37,10 @@ enum JournalError : int {
 // What a record store tells the journal that keeps its accepted changes safe until the save.
 class StoreJournal {
  public:
-  // Open is about to read its content from `packet` (the data file's bytes, or the fallback
-  // packet when the file is missing or empty); `fileName` is the store's FileName.
-  virtual void Opened(std::string_view fileName, std::string_view packet) = 0;
+  // Open is about to read its content from a packet (the data file's bytes, or the fallback
+  // packet when the file is missing or empty) whose ContentHash is `packetHash`; `fileName` is
+  // the store's FileName.
+  virtual void Opened(std::string_view fileName, std::uint64_t packetHash) = 0;
   // Changes have been accepted; never throws.
   virtual void Accepted(ChangeBatch batch) = 0;
   // Close is about to write these bytes as the data file; never throws.

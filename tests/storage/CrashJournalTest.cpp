@@ -493,8 +493,8 @@ TEST_F(CrashJournalTest, AFileTouchedButNotChangedStillFitsItsJournal) {
 // the save's rename and the journal's removal.
 struct EndedBeforeRemoval : StoreJournal {
   explicit EndedBeforeRemoval(CrashJournal& journal) : journal(journal) {}
-  void Opened(std::string_view name, std::string_view packet) override {
-    journal.Opened(name, packet);
+  void Opened(std::string_view name, std::uint64_t packetHash) override {
+    journal.Opened(name, packetHash);
   }
   void Accepted(ChangeBatch batch) override { journal.Accepted(std::move(batch)); }
   void Saving(std::string_view bytes) override { journal.Saving(bytes); }
@@ -641,7 +641,7 @@ TEST_F(CrashJournalTest, AQuestionLeftUnansweredLeavesTheJournalForTheNextOpen) 
 namespace {
 
 struct RecordingJournal : StoreJournal {
-  void Opened(std::string_view, std::string_view) override {}
+  void Opened(std::string_view, std::uint64_t) override {}
   void Accepted(ChangeBatch batch) override { batches.push_back(std::move(batch)); }
   void Saved() override {}
   std::vector<ChangeBatch> batches;

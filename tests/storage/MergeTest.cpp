@@ -148,7 +148,7 @@ TEST(MergeTest, AnUpdateGoesToTheFirstEqualEntryNotYetUsed) {
 
 // A copy with the very bytes renamed over it is the same catch log; a file whose time alone
 // changed may have been rewritten in place, and is merged, which gives the same entries.
-TEST(MergeTest, AFilePutBackAsItWasIsSavedWithoutAMergeAndATouchedOneMergesTheSame) {
+TEST(MergeTest, AFilePutBackAsItWasOrOnlyTouchedIsSavedWithoutAMerge) {
   for (const bool renamed : {true, false}) {
     SCOPED_TRACE(renamed ? "renamed" : "touched");
     TempFolder folder;
@@ -165,7 +165,7 @@ TEST(MergeTest, AFilePutBackAsItWasIsSavedWithoutAMergeAndATouchedOneMergesTheSa
       utimes(folder.Path("log.xml").c_str(), later);
     }
     store.Close();
-    EXPECT_EQ(store.LastMerge().has_value(), !renamed);
+    EXPECT_FALSE(store.LastMerge().has_value());
     EXPECT_EQ(NamesIn(folder.Read("log.xml")), (std::vector<std::string>{"A", "b-own"}));
   }
 }
