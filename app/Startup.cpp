@@ -74,12 +74,15 @@ std::string RescueLine(const RecordStore& store) {
 // What the information box says after a save that merged into a file another program changed.
 std::string MergeNotice(const RecordStore& store) {
   const MergeCounts& counts = *store.LastMerge();
-  return FormatText(
+  std::string notice = FormatText(
       Cp932("データファイル %s は, 開いている間にほかのプログラムによって変更されていました。"
-            "\r\n今回の変更のうち %s 件をその内容に反映して保存しました。\r\n%s 件は元のデータが"
-            "変わっていたため, そのままでは反映できませんでした"
-            "（更新は新しいデータとして追加し, 削除は行いませんでした）。"),
-      {store.FileName(), std::to_string(counts.merged), std::to_string(counts.notApplied)});
+            "\r\n今回の変更のうち %s 件をその内容に反映して保存しました。"),
+      {store.FileName(), std::to_string(counts.merged)});
+  if (counts.notApplied == 0) return notice;
+  return notice + FormatText(Cp932("\r\n%s 件は元のデータが変わっていたため, そのままでは反映"
+                                   "できませんでした（更新は新しいデータとして追加し, "
+                                   "削除は行いませんでした）。"),
+                             {std::to_string(counts.notApplied)});
 }
 
 }  // namespace

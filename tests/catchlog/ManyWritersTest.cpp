@@ -82,12 +82,14 @@ std::string ShownText(QWidget& box) {
   return shown;
 }
 
+// The second sentence only when some change could not be made as it was made.
 std::string Notice(const std::string& path, int merged, int notApplied) {
-  return Cp932("データファイル ") + path +
-         Cp932(
-             " は, 開いている間にほかのプログラムによって変更されていました。\n今回の変更のうち ") +
-         std::to_string(merged) + Cp932(" 件をその内容に反映して保存しました。\n") +
-         std::to_string(notApplied) +
+  std::string notice =
+      Cp932("データファイル ") + path +
+      Cp932(" は, 開いている間にほかのプログラムによって変更されていました。\n今回の変更のうち ") +
+      std::to_string(merged) + Cp932(" 件をその内容に反映して保存しました。");
+  if (notApplied == 0) return notice;
+  return notice + "\n" + std::to_string(notApplied) +
          Cp932(
              " 件は元のデータが変わっていたため, そのままでは反映できませんでした"
              "（更新は新しいデータとして追加し, 削除は行いませんでした）。");
