@@ -45,7 +45,7 @@ package-check:
 	sh scripts/package-check.sh
 
 test:
-	sh scripts/install-deps.sh
+	sh scripts/install-deps.sh test
 	cmake -S . -B $(TEST) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON
 	cmake --build $(TEST)
 	cd $(TEST) && ctest --output-on-failure -j 2

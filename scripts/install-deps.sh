@@ -9,6 +9,8 @@ packages="cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev qt6-
 packages="$packages xvfb xauth openbox x11-utils libx11-dev libxcb1-dev"
 for group in "$@"; do
   case "$group" in
+    # The screen-reader test reads the windows through a private session and accessibility bus.
+    test) packages="$packages dbus-daemon at-spi2-core" ;;
     bench) packages="$packages libpugixml-dev" ;;
     fuzz) packages="$packages clang libclang-rt-14-dev" ;;
     package) packages="$packages dpkg-dev file" ;;
