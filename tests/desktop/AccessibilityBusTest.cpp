@@ -7,11 +7,6 @@
 #include <QDBusVariant>
 #include <QTest>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +27,7 @@
 #include "pictures/PictureControl.h"
 #include "pictures/UzoomUpPic.h"
 #include "tests/desktop/DesktopTest.h"
+#include "tests/desktop/SpawnedProgram.h"
 
 // What a screen reader hears, read where it reads it: the accessibility bus. The test starts a
 // private D-Bus session (whose accessibility bus starts on demand), runs this program again on
@@ -92,55 +88,6 @@ constexpr uint kLabelledBy = 2;
 constexpr uint kImageRole = 27;
 constexpr uint kLabelRole = 29;
 
-std::string FindOnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "/usr/bin:/bin";
-  for (std::size_t start = 0; start <= folders.size();) {
-    const std::size_t end = std::min(folders.find(':', start), folders.size());
-    const std::string candidate = folders.substr(start, end - start) + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return {};
-}
-
-// A program that ends with the test, its output out of the way except for the descriptor
-// `keepOpen`; ended by SIGTERM when the object goes.
-class Child {
- public:
-  Child(const std::vector<std::string>& arguments, const std::vector<std::string>& settings,
-        int keepOpen = -1) {
-    pid_ = fork();
-    if (pid_ != 0) return;
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    const int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, STDOUT_FILENO);
-    dup2(quiet, STDERR_FILENO);
-    for (int fd = 3; fd < 1024; ++fd) {
-      if (fd != keepOpen) close(fd);
-    }
-    for (const std::string& setting : settings)
-      putenv(const_cast<char*>(setting.c_str()));
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  bool Started() const { return pid_ > 0; }
-
- private:
-  pid_t pid_ = -1;
-};
-
 // A private D-Bus session bus; its address is empty when it could not be started.
 class SessionBus {
  public:
@@ -153,16 +100,13 @@ class SessionBus {
                                              "--print-address=" + std::to_string(ends[1])},
                     std::vector<std::string>{}, ends[1]);
     close(ends[1]);
-    pollfd ready{ends[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&ready, 1, 10000) == 1 && read(ends[0], &c, 1) == 1 && c != '\n')
-      address_ += c;
+    address_ = FirstLineFrom(ends[0], std::chrono::seconds(10));
     close(ends[0]);
   }
   const std::string& Address() const { return address_; }
 
  private:
-  std::optional<Child> daemon_;
+  std::optional<SpawnedProgram> daemon_;
   std::string address_;
 };
 
@@ -272,7 +216,7 @@ TEST(AccessibilityBus, InputsAreNamedAfterTheirLabelsAndThePictureIsAnImage) {
   const std::filesystem::path picture = std::filesystem::temp_directory_path() /
                                         ("tarnwick-a11y-" + std::to_string(getpid()) + ".bmp");
   WriteBitmap(picture);
-  const Child windows(
+  const SpawnedProgram windows(
       {"/proc/self/exe", "--gtest_also_run_disabled_tests",
        "--gtest_filter=AccessibilityBus.DISABLED_WindowsForReading"},
       {"DBUS_SESSION_BUS_ADDRESS=" + session.Address(), "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",

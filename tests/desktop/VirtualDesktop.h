@@ -1,8 +1,9 @@
 #pragma once
 
-#include <sys/types.h>
-
+#include <optional>
 #include <string>
+
+#include "tests/desktop/SpawnedProgram.h"
 
 // A virtual X display with a real window manager on it (Xvfb and openbox), started for the
 // tests and ended with them. Xvfb chooses a free display number itself.
@@ -22,6 +23,6 @@ class VirtualDesktop {
 
   std::string missing_;
   std::string display_;
-  pid_t server_ = -1;
-  pid_t windowManager_ = -1;
+  std::optional<SpawnedProgram> server_;
+  std::optional<SpawnedProgram> windowManager_;
 };
