@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -31,16 +30,8 @@
 // box is.
 namespace {
 
-class BoxOwnershipTest : public testing::Test {
+class BoxOwnershipTest : public WindowsOnTheDesktop {
  protected:
-  void SetUp() override {
-    if (!DesktopMissing().empty()) GTEST_SKIP() << DesktopMissing();
-    created.emplace(CreateWindows());
-  }
-  void TearDown() override {
-    if (created) CloseDown(std::move(*created));
-  }
-
   // Shows the window and waits until the window manager has framed and activated it.
   static void ShowActive(QWidget& window) {
     window.show();
@@ -48,13 +39,7 @@ class BoxOwnershipTest : public testing::Test {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   }
-
-  std::optional<Windows> created;
 };
-
-bool Holds(const std::vector<std::string>& states, const char* state) {
-  return std::find(states.begin(), states.end(), state) != states.end();
-}
 
 std::string TitleUtf8() {
   return ToQt(ApplicationTitle()).toStdString();
@@ -133,7 +118,7 @@ TEST_F(BoxOwnershipTest, EachBoxBelongsToTheWindowThatOpenedItAndHasNoTaskBarEnt
       box.open();
       ASSERT_EQ(answer.Answered(), 1);
       EXPECT_EQ(facts.transientFor, XWindowOf(*opener));
-      EXPECT_TRUE(Holds(facts.netWmState, "_NET_WM_STATE_SKIP_TASKBAR"));
+      EXPECT_TRUE(facts.InState("_NET_WM_STATE_SKIP_TASKBAR"));
       EXPECT_FALSE(facts.iconSizes.empty());
       if (std::string(box.what) != "open dialog") {
         EXPECT_FALSE(buttonIcon);

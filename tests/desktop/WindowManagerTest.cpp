@@ -1,8 +1,6 @@
 #include <QApplication>
 #include <QTest>
 
-#include <algorithm>
-#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -15,16 +13,8 @@
 
 namespace {
 
-class WindowManagerTest : public testing::Test {
+class WindowManagerTest : public WindowsOnTheDesktop {
  protected:
-  void SetUp() override {
-    if (!DesktopMissing().empty()) GTEST_SKIP() << DesktopMissing();
-    created.emplace(CreateWindows());
-  }
-  void TearDown() override {
-    if (created) CloseDown(std::move(*created));
-  }
-
   struct Shown {
     const char* name;
     QWidget* window;
@@ -42,13 +32,7 @@ class WindowManagerTest : public testing::Test {
     QTest::qWait(100);  // any move Qt makes after the window manager's first placement
     return all;
   }
-
-  std::optional<Windows> created;
 };
-
-bool Holds(const std::vector<std::string>& states, const char* state) {
-  return std::find(states.begin(), states.end(), state) != states.end();
-}
 
 }  // namespace
 
@@ -78,9 +62,8 @@ TEST_F(WindowManagerTest, OnlyTheMainWindowHasATaskBarEntryAndNoneIsKeptAboveAno
   }
   for (const auto& shown : all) {
     const XWindowFacts facts = FactsOf(*shown.window);
-    EXPECT_EQ(Holds(facts.netWmState, "_NET_WM_STATE_SKIP_TASKBAR"), !shown.ownTaskBarEntry)
-        << shown.name;
-    EXPECT_FALSE(Holds(facts.netWmState, "_NET_WM_STATE_ABOVE")) << shown.name;
+    EXPECT_EQ(facts.InState("_NET_WM_STATE_SKIP_TASKBAR"), !shown.ownTaskBarEntry) << shown.name;
+    EXPECT_FALSE(facts.InState("_NET_WM_STATE_ABOVE")) << shown.name;
     EXPECT_EQ(facts.transientFor, 0u) << shown.name;
     EXPECT_EQ(facts.frameTopLeft, QPoint(0, 0)) << shown.name;
   }

@@ -4,7 +4,9 @@
 #include <QSize>
 #include <QWidget>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the X server and the window manager hold for a top-level widget's window.
@@ -19,6 +21,11 @@ struct XWindowFacts {
   std::string iconName;                 // _NET_WM_ICON_NAME (UTF-8)
   std::string instanceName;             // WM_CLASS: the instance, then the class
   std::string className;
+
+  // Whether _NET_WM_STATE holds the state of this atom name.
+  bool InState(std::string_view state) const {
+    return std::find(netWmState.begin(), netWmState.end(), state) != netWmState.end();
+  }
 };
 
 XWindowFacts FactsOf(const QWidget& window);
