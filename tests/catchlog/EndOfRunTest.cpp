@@ -140,13 +140,17 @@ TEST(EndOfRun, StopSignalsDuringTheOrderlyEndAreIgnored) {
 TEST(EndOfRun, AStopSignalDuringTheRestoreQuestionLeavesTheJournal) {
   TempFolder folder;
   const std::string path = folder.Path("log.xml");
-  {
-    CrashJournal journal;
-    RecordStore store("cdsFish", StoredEmptyStructure());
+  // The store opened on the catch log with the journal beside it, as the window opens it.
+  const auto openJournalled = [&](RecordStore& store, CrashJournal& journal) {
     store.SetJournal(&journal);
     store.Close();
     store.SetFileName(path);
     store.Open();
+  };
+  {
+    CrashJournal journal;
+    RecordStore store("cdsFish", StoredEmptyStructure());
+    openJournalled(store, journal);
     store.Append();
     store.SetFieldText("Name", "ayu");
     store.Post();
@@ -164,10 +168,7 @@ TEST(EndOfRun, AStopSignalDuringTheRestoreQuestionLeavesTheJournal) {
 
   CrashJournal journal;
   RecordStore store("cdsFish", StoredEmptyStructure());
-  store.SetJournal(&journal);
-  store.Close();
-  store.SetFileName(path);
-  store.Open();
+  openJournalled(store, journal);
   EXPECT_EQ(journal.Examine(store), JournalFinding::Offered);
   store.SetFileName("");
 }
