@@ -104,6 +104,7 @@ void RecordStore::Open() {
   current_ = content_.order.empty() ? -1 : 0;
   unsavedChanges_ = 0;
   fallback_.reset();
+  ++revision_;
   Notify();
 }
 
@@ -118,6 +119,7 @@ void RecordStore::Close() {
   content_ = TableContent();
   layout_.reset();
   current_ = -1;
+  ++revision_;
   Notify();
   if (fileName_.empty()) {
     if (auto packet = WriteBinaryPacket(content)) fallback_ = std::move(*packet);
@@ -277,6 +279,7 @@ void RecordStore::BrowseCheck() {
 }
 
 void RecordStore::PostPending() {
+  ++revision_;
   auto& order = content_.order;
   if (state_ == StoreState::Inserting) {
     TrackOrigins();
@@ -347,6 +350,7 @@ void RecordStore::Cancel() {
   }
   state_ = StoreState::Browsing;
   DropPending();
+  ++revision_;
   Notify();
 }
 
@@ -369,6 +373,7 @@ void RecordStore::Delete() {
   ++unsavedChanges_;
   Record(ChangeKind::Deletion, current_);
   current_ = std::min(current_, static_cast<int>(order.size()) - 1);
+  ++revision_;
   Notify();
 }
 

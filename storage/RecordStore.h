@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -68,6 +69,10 @@ class RecordStore {
   // Text of field `field` of row `row`, the pending entry shown in its place; nullopt when the
   // value is absent.
   std::optional<std::string> RowFieldText(int row, std::size_t field) const;
+  // Counts the changes of the entries (open, close, post, cancel, delete), so that what is
+  // worked out from them can tell whether it is still true; moves of the current entry and
+  // typing into the pending entry leave it.
+  std::uint64_t Revision() const { return revision_; }
   // Told after every change of the store's content, state or current entry.
   void SetObserver(std::function<void()> observer) { observer_ = std::move(observer); }
   // Tells `journal` of every open, every batch of accepted changes and every save; nullptr
@@ -115,6 +120,7 @@ class RecordStore {
   int unsavedChanges_ = 0;
   std::optional<ByteBuffer> unsavedPacket_;
   std::function<void()> observer_;
+  std::uint64_t revision_ = 0;
   StoreJournal* journal_ = nullptr;
   ChangeBatch unaccepted_;  // made since the last AcceptAllChanges, kept only for a journal
   // Held from Open to Close, so that no other running copy opens the same data file.

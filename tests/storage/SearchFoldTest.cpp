@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "platform/MessageText.h"
+#include "storage/SearchFold.h"
+
+namespace {
+
+std::string Folded(const char* utf8) {
+  return SearchFold(Cp932(utf8));
+}
+
+}  // namespace
+
+TEST(SearchFoldTest, TextsThatDifferInCaseWidthOrKanaFoldAlike) {
+  struct Case {
+    const char* a;
+    const char* b;
+  };
+  const Case cases[] = {
+      {"Yamame", "yAMAME"},         // ASCII case
+      {"ＹＡＭＡＭＥ", "yamame"},   // full-width capitals
+      {"ｙａｍａｍｅ", "YAMAME"},   // full-width small letters
+      {"４５ｃｍ", "45CM"},         // full-width digits
+      {"ヤマメ", "ﾔﾏﾒ"},            // half-width katakana
+      {"やまめ", "ヤマメ"},         // hiragana and katakana
+      {"ガ", "ｶﾞ"},                 // voiced mark joins a half-width kana
+      {"パ", "ﾊﾟ"},                 // semi-voiced mark
+      {"が", "カ゛"},               // full-width mark after a full-width kana
+      {"ヴ", "ｳﾞ"},                 // ウ with its voiced mark
+      {"ぁゃっ", "ｧｬｯ"},            // small kana
+      {"ー「。」", "ｰ｢｡｣"},         // long vowel mark and punctuation
+      {"奥只見　川", "奥只見 川"},  // full-width space
+      {"（１）－＃", "(1)-#"},      // full-width symbols
+      {"ΑΒΓ", "αβγ"},               // Greek letter case
+      {"ДЁЯ", "дёя"},               // Cyrillic letter case, across the gap of the row
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Folded(c.a), Folded(c.b)) << c.a << " / " << c.b;
+  }
+}
+
+TEST(SearchFoldTest, TextsThatDifferInMeaningStayApart) {
+  struct Case {
+    const char* a;
+    const char* b;
+  };
+  const Case cases[] = {
+      {"カ", "ガ"},    // voiced and plain
+      {"ハ", "パ"},    // semi-voiced and plain
+      {"ア゛", "ア"},  // a mark that joins nothing stays
+      {"鮎", "鯰"},    // kanji are compared as they are
+      {"ab", "a b"},   // spaces count
+      {"ソ", "ゾ"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(Folded(c.a), Folded(c.b)) << c.a << " / " << c.b;
+  }
+}
+
+TEST(SearchFoldTest, AFoldedTextIsFoundOnlyOnCharacterBoundaries) {
+  // "ソ" is 0x83 0x5C and "表" is 0x95 0x5C: their second byte is the ASCII backslash, and
+  // "ア" (0x83 0x41) ends in "A". None of them may match the ASCII character.
+  for (const char* text : {"ソ", "表", "ア", "ｱ"}) {
+    const std::string folded = Folded(text);
+    EXPECT_EQ(folded.find('\\'), std::string::npos) << text;
+    EXPECT_EQ(folded.find('a'), std::string::npos) << text;
+    EXPECT_EQ(folded.find('A'), std::string::npos) << text;
+  }
+  // Every folded character starts with a byte that no continuation byte can be.
+  const std::string folded = SearchFold(Cp932("鮎ﾔﾏﾒ山女魚abc") + "\x81");  // a lone lead byte
+  for (std::size_t pos = 0; pos < folded.size(); ++pos) {
+    const auto byte = static_cast<unsigned char>(folded[pos]);
+    if (byte >= 0x80 && byte < 0xC0) {
+      ASSERT_GT(pos, 0u);
+      EXPECT_GE(static_cast<unsigned char>(folded[pos - 1]), 0x80) << pos;
+    }
+  }
+}
+
+TEST(SearchFoldTest, ControlCharactersBreakTheText) {
+  EXPECT_EQ(Folded("a\r\nb"), std::string("a") + kSearchBreak + kSearchBreak + "b");
+  EXPECT_EQ(Folded("a\tb").find(' '), std::string::npos);
+}
