@@ -246,6 +246,23 @@ void TfrmTarnwick::BuildMenu() {
   bind(FileClose, &TfrmTarnwick::FileCloseClick);
   bind(PicRe, &TfrmTarnwick::PicReClick);
   bind(PicUp, &TfrmTarnwick::PicUpClick);
+  ToolMain = menuBar()->addMenu(ToQt(Cp932("ツール")));
+  ToolFind = ToolMain->addAction(ToQt(Cp932("検索…")));
+  ToolSeason = ToolMain->addAction(ToQt(Cp932("集計…")));
+  ToolCsvExport = ToolMain->addAction(ToQt(Cp932("CSV 書き出し…")));
+  ToolCsvImport = ToolMain->addAction(ToQt(Cp932("CSV 読み込み…")));
+  const auto bindTool = [this](QAction* action, void (ToolWindows::*open)()) {
+    connect(action, &QAction::triggered, this, [this, open] {
+      failure_boundary::Guarded([&] {
+        if (cdsFish.State() != StoreState::Closed) (toolWindows.*open)();
+      });
+    });
+  };
+  bindTool(ToolFind, &ToolWindows::OpenFind);
+  bindTool(ToolSeason, &ToolWindows::OpenSeason);
+  bindTool(ToolCsvExport, &ToolWindows::OpenCsvExport);
+  bindTool(ToolCsvImport, &ToolWindows::OpenCsvImport);
+  connect(ToolMain, &QMenu::aboutToShow, this, [this] { UpdateToolMenu(); });
   EnableMenuBarKeyboard(*menuBar());
 }
 
@@ -268,6 +285,7 @@ void TfrmTarnwick::FormCreate() {
   SetInputsEnabled(0);
   FileClose->setEnabled(false);
   PicUp->setEnabled(false);
+  UpdateToolMenu();
   UseExecutableFolder(FolderOf(files::ExecutablePath()));
 }
 
@@ -363,6 +381,7 @@ void TfrmTarnwick::OpenDataFile() {
   SetButtonStates(1, 0, 0, 1, 0, 1);
   FileClose->setEnabled(true);
   FileOpen->setEnabled(false);
+  UpdateToolMenu();
   SettleJournal(journal, cdsFish);
 }
 
@@ -457,6 +476,39 @@ void TfrmTarnwick::DBGrid1CellClick() {
   LoadInputs();
   ShowEntryPicture();
   SetButtonStates(1, 0, 0, 1, 0, 1);
+}
+
+void TfrmTarnwick::UpdateToolMenu() {
+  for (QAction* item : ToolMain->actions())
+    item->setEnabled(cdsFish.State() != StoreState::Closed);
+}
+
+void TfrmTarnwick::ShowEntry(int row) {
+  if (fileOpened != 1 || row < 0 || row >= cdsFish.EntryCount()) return;
+  cdsFish.MoveCurrent(row - cdsFish.CurrentRow());
+  DBGrid1CellClick();
+}
+
+void TfrmTarnwick::AddEntries(const std::vector<EntryTexts>& entries) {
+  static constexpr const char* kFields[] = {"Date",  "Weather", "Name",   "Size",
+                                            "Place", "Memo",    "PicName"};
+  // While 確定 waits to write the inputs over the current entry, that entry stays current.
+  const bool editing = btnOK->isEnabled();
+  const int editedRow = cdsFish.CurrentRow();
+  for (const EntryTexts& texts : entries) {
+    cdsFish.Append();
+    try {
+      for (std::size_t field = 0; field < texts.size(); ++field)
+        cdsFish.SetFieldText(kFields[field], texts[field]);
+      cdsFish.Post();
+    } catch (...) {
+      cdsFish.Cancel();  // the entry that failed is not half made; those before it stay
+      throw;
+    }
+    cdsFish.AcceptAllChanges();
+    journal.Flush();
+  }
+  if (editing && editedRow >= 0) cdsFish.MoveCurrent(editedRow - cdsFish.CurrentRow());
 }
 
 void TfrmTarnwick::PicReClick() {

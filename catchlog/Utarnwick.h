@@ -2,10 +2,14 @@
 
 #include <QMainWindow>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "catchlog/ToolWindows.h"
 #include "storage/CrashJournal.h"
 #include "storage/RecordStore.h"
+#include "tools/CatchLogAccess.h"
 
 class ByteLimitedEdit;
 class DataGrid;
@@ -23,7 +27,7 @@ class Shape;
 // top, the entry panel with its six buttons and seven inputs at the lower left, the
 // photograph of the selected entry at the lower right, the two folder paths at the bottom.
 // Its controls are owned by the window and live as long as it does.
-class TfrmTarnwick : public QMainWindow {
+class TfrmTarnwick : public QMainWindow, public CatchLogAccess {
  public:
   TfrmTarnwick();
 
@@ -67,6 +71,13 @@ class TfrmTarnwick : public QMainWindow {
   void DeleteEntry();
   // The current entry's photograph in the picture panel, or the notice that it is missing.
   void ShowEntryPicture();
+
+  // The catch log as the tool windows see it.
+  const RecordStore& CatchLog() const override { return cdsFish; }
+  void ShowEntry(int row) override;
+  void AddEntries(const std::vector<EntryTexts>& entries) override;
+  // The tool menu's items on while a catch log is open, greyed while none is.
+  void UpdateToolMenu();
 
   const std::string& PicturePath() const { return picturePath; }
   const std::string& PictureFolderPath() const { return picDataPath; }
@@ -114,6 +125,13 @@ class TfrmTarnwick : public QMainWindow {
   QMenu* PicMain;
   QAction* PicRe;
   QAction* PicUp;
+  QMenu* ToolMain;
+  QAction* ToolFind;
+  QAction* ToolSeason;
+  QAction* ToolCsvExport;
+  QAction* ToolCsvImport;
+  // Made after the store, so that the windows go before the store they read.
+  ToolWindows toolWindows{*this};
 
   // The open dialog's filter: one entry, its description and its pattern.
   static constexpr const char* kOpenDialogFilter = "XMLデータ（*.xml）|*.xml";

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+class CatchLogAccess;
+class TfrmFindCatch;
+class TfrmSeason;
+
+// The tool windows of the catch log window, each made on its first use, shown without
+// blocking, and owned here for as long as the catch log window lives.
+class ToolWindows {
+ public:
+  explicit ToolWindows(CatchLogAccess& catchLog);
+  ~ToolWindows();
+  ToolWindows(const ToolWindows&) = delete;
+  ToolWindows& operator=(const ToolWindows&) = delete;
+
+  void OpenFind();
+  void OpenSeason();
+  // The CSV windows open here; the export offers the range the season window shows.
+  void OpenCsvExport();
+  void OpenCsvImport();
+
+  // nullptr until first opened.
+  TfrmFindCatch* Find() const { return find_.get(); }
+  TfrmSeason* Season() const { return season_.get(); }
+
+ private:
+  CatchLogAccess& catchLog_;
+  std::unique_ptr<TfrmFindCatch> find_;
+  std::unique_ptr<TfrmSeason> season_;
+};
