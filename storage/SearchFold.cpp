@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "platform/CodePage.h"
 
@@ -51,6 +52,27 @@ std::uint16_t FoldDoubleByte(std::uint16_t code) {
   return code;
 }
 
+// Single bytes at their own value, double-byte characters at their code (0x8140 and up).
+std::uint16_t FoldSingleByte(unsigned char byte) {
+  if (byte >= 0xA1 && byte <= 0xDF) return kHalfWidthKana[byte - 0xA1];
+  if (byte < 0x20 || byte == 0x7F) return static_cast<unsigned char>(kSearchBreak);
+  if (byte >= 'A' && byte <= 'Z') return byte - 'A' + 'a';
+  return byte;
+}
+
+// Every character's folded code, worked out once: a find folds a million entries.
+const std::array<std::uint16_t, 0x10000>& FoldTable() {
+  static const auto table = [] {
+    auto codes = std::make_unique<std::array<std::uint16_t, 0x10000>>();
+    for (unsigned code = 0; code < 0x10000; ++code) {
+      (*codes)[code] = code < 0x100 ? FoldSingleByte(static_cast<unsigned char>(code))
+                                    : FoldDoubleByte(static_cast<std::uint16_t>(code));
+    }
+    return codes;
+  }();
+  return *table;
+}
+
 // The kana that a sound mark after `kana` makes, or 0 when the two do not join.
 std::uint16_t JoinSoundMark(std::uint16_t kana, std::uint16_t mark) {
   const bool hRow = kana == 0x836E || kana == 0x8371 || kana == 0x8374 || kana == 0x8377 ||
@@ -86,6 +108,7 @@ void Emit(std::uint16_t code, std::string& out) {
 }  // namespace
 
 void AppendSearchFold(std::string_view cp932, std::string& out) {
+  const auto& table = FoldTable();
   std::uint16_t held = 0;  // the last kana, kept until we know whether a sound mark follows
   bool holding = false;
   const auto flush = [&] {
@@ -95,19 +118,8 @@ void AppendSearchFold(std::string_view cp932, std::string& out) {
   for (std::size_t pos = 0; pos < cp932.size();) {
     const auto first = static_cast<unsigned char>(cp932[pos]);
     const std::size_t length = cp932::CharLength(cp932, pos);
-    std::uint16_t code;
-    if (length == 2) {
-      code = FoldDoubleByte(
-          static_cast<std::uint16_t>(first << 8 | static_cast<unsigned char>(cp932[pos + 1])));
-    } else if (first >= 0xA1 && first <= 0xDF) {
-      code = kHalfWidthKana[first - 0xA1];
-    } else if (first < 0x20 || first == 0x7F) {
-      code = static_cast<unsigned char>(kSearchBreak);
-    } else if (first >= 'A' && first <= 'Z') {
-      code = first - 'A' + 'a';
-    } else {
-      code = first;
-    }
+    const std::uint16_t code =
+        table[length == 2 ? (first << 8 | static_cast<unsigned char>(cp932[pos + 1])) : first];
     pos += length;
     if (holding && (code == kVoicedMark || code == kSemiVoicedMark)) {
       if (const std::uint16_t joined = JoinSoundMark(held, code)) {

@@ -17,8 +17,11 @@ template <typename Line>
 class Tally {
  public:
   Line& For(const std::string& text) {
-    auto [it, added] = index_.try_emplace(SearchFold(text), lines_.size());
+    // The same few texts come back on most entries: each is folded once.
+    if (const auto seen = byText_.find(text); seen != byText_.end()) return lines_[seen->second];
+    auto [it, added] = byFolded_.try_emplace(SearchFold(text), lines_.size());
     if (added) lines_.push_back(Line{.name = text});
+    byText_.emplace(text, it->second);
     return lines_[it->second];
   }
   std::vector<Line> Sorted() && {
@@ -30,7 +33,8 @@ class Tally {
   }
 
  private:
-  std::unordered_map<std::string, std::size_t> index_;
+  std::unordered_map<std::string, std::size_t> byText_;
+  std::unordered_map<std::string, std::size_t> byFolded_;
   std::vector<Line> lines_;
 };
 
@@ -55,7 +59,8 @@ SeasonSummary SummarizeSeason(const RecordStore& store, const DayRange& days) {
   const auto placeField = FieldIndex(store, "Place");
   Tally<SeasonSummary::Fish> fish;
   Tally<SeasonSummary::Place> places;
-  std::unordered_map<int, int> perMonth;  // year * 12 + month - 1
+  std::unordered_map<int, int> perMonth;                         // year * 12 + month - 1
+  std::unordered_map<std::string, std::optional<double>> sizes;  // each size text read once
   const int entries = store.EntryCount();
   for (int row = 0; row < entries; ++row) {
     const auto day = EntryDay(store, row, dateField);
@@ -71,7 +76,9 @@ SeasonSummary SummarizeSeason(const RecordStore& store, const DayRange& days) {
     SeasonSummary::Fish& line = fish.For(name);
     ++line.count;
     std::string size = TextOf(store, row, sizeField);
-    if (const auto centimetres = CatchSizeCentimetres(size)) {
+    auto read = sizes.find(size);
+    if (read == sizes.end()) read = sizes.emplace(size, CatchSizeCentimetres(size)).first;
+    if (const auto centimetres = read->second) {
       line.sizes.push_back(*centimetres);
     } else if (!size.empty()) {
       summary.unreadSizes.push_back({.row = row,
