@@ -82,7 +82,7 @@ void ShowBars(QChartView& view, const std::string& title, const QStringList& cat
   chart->addSeries(series);
   auto* xAxis = new QBarCategoryAxis();
   xAxis->append(categories);
-  xAxis->setLabelsAngle(categories.size() > 12 ? -90 : 0);
+  xAxis->setLabelsAngle(categories.size() > 6 ? -90 : 0);
   chart->addAxis(xAxis, Qt::AlignBottom);
   series->attachAxis(xAxis);
   auto* yAxis = new QValueAxis();

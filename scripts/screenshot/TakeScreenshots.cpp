@@ -20,6 +20,7 @@
 #include "app/Startup.h"
 #include "app/StopBox.h"
 #include "catchlog/Utarnwick.h"
+#include "controls/ByteLimitedEdit.h"
 #include "controls/CalendarDropDown.h"
 #include "controls/ComboBox.h"
 #include "controls/DatePicker.h"
@@ -28,6 +29,8 @@
 #include "pictures/UzoomUpPic.h"
 #include "platform/Failure.h"
 #include "platform/MessageText.h"
+#include "tools/UfindCatch.h"
+#include "tools/Useason.h"
 
 namespace {
 
@@ -138,6 +141,18 @@ int main(int argc, char** argv) {
     Save(*frmTarnwick, folder, "catchlog-calendar.png");
     frmTarnwick->datePicker->Calendar().hide();
     frmTarnwick->btnEscClick();
+    // The tool windows: a find as typed, and the season of the whole log.
+    frmTarnwick->ToolFind->trigger();
+    if (TfrmFindCatch* find = frmTarnwick->toolWindows.Find()) {
+      find->edtFindText->SetText(Cp932("ｲﾜﾅ"));
+      Save(*find, folder, "findcatch.png");
+      find->hide();
+    }
+    frmTarnwick->ToolSeason->trigger();
+    if (TfrmSeason* season = frmTarnwick->toolWindows.Season()) {
+      Save(*season, folder, "season.png");
+      season->hide();
+    }
     SaveNextBox(folder, "failurebox-empty.png");
     failure_boundary::Report(Failure(""));
     SaveNextBox(folder, "failurebox-long.png");
