@@ -34,7 +34,8 @@ QDateEdit* MakeDateEdit(QWidget* parent) {
 }  // namespace
 
 std::pair<int, int> YearDays(int year) {
-  return {*DayNumberFromCivil({year, 1, 1}), *DayNumberFromCivil({year, 12, 31})};
+  return {DayNumberFromCivil({year, 1, 1}).value_or(kFirstDayNumber),
+          DayNumberFromCivil({year, 12, 31}).value_or(kLastDayNumber)};
 }
 
 DayRangeEdit::DayRangeEdit(QWidget* parent, const char* caption) : QWidget(parent) {

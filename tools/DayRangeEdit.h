@@ -32,5 +32,6 @@ class DayRangeEdit : public QWidget {
   bool settling_ = false;  // while SetRange moves the three controls, one change is told
 };
 
-// Day numbers of the first and last days of a year.
+// Day numbers of the first and last days of a year; the ends of the calendar outside years 1
+// to 9999.
 std::pair<int, int> YearDays(int year);
