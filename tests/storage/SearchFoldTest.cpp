@@ -81,3 +81,28 @@ TEST(SearchFoldTest, ControlCharactersBreakTheText) {
   EXPECT_EQ(Folded("a\r\nb"), std::string("a") + kSearchBreak + kSearchBreak + "b");
   EXPECT_EQ(Folded("a\tb").find(' '), std::string::npos);
 }
+
+TEST(SearchFoldTest, EveryPairOfBytesFoldsIntoWholeCharacters) {
+  // Each byte pair, and each byte alone at the end of a text: a lone lead byte, a trail byte
+  // standing where a character should start, a half-width sound mark with nothing before it.
+  std::string text;
+  for (int first = 0; first < 0x100; ++first) {
+    for (int second = 0; second < 0x100; ++second) {
+      text.assign({static_cast<char>(first), static_cast<char>(second)});
+      for (const std::string& folded : {SearchFold(text), SearchFold(text.substr(0, 1))}) {
+        std::size_t pos = 0;
+        while (pos < folded.size()) {
+          const auto lead = static_cast<unsigned char>(folded[pos]);
+          ASSERT_FALSE(lead >= 0x80 && lead < 0xC0) << first << " " << second;
+          const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+          ASSERT_LE(pos + length, folded.size()) << first << " " << second;
+          for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(folded[pos + i]);
+            ASSERT_TRUE(next >= 0x80 && next < 0xC0) << first << " " << second;
+          }
+          pos += length;
+        }
+      }
+    }
+  }
+}
