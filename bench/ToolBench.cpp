@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/CatchLogGenerator.h"
+#include "bench/MachineLoad.h"
 #include "bench/ScratchFolder.h"
 #include "bench/Timing.h"
 #include "platform/Failure.h"
@@ -87,11 +88,12 @@ int RunBenchmark() {
     std::printf("  season summary of the whole log: %.0f ms\n", summary * 1000);
     const bool findMet = slowest <= size.findTarget;
     std::printf("  target: results within %.0f ms of a keystroke: slowest %.1f ms: %s\n",
-                size.findTarget * 1000, slowest * 1000, findMet ? "met" : "NOT MET");
+                size.findTarget * 1000, slowest * 1000,
+                findMet ? "met" : ("NOT MET" + bench::BusyMachineNote()).c_str());
     if (size.rows == 1000000) {
       const bool summaryMet = summary < kSummaryTarget;
       std::printf("  target: summary under %.0f ms: %s\n", kSummaryTarget * 1000,
-                  summaryMet ? "met" : "NOT MET");
+                  summaryMet ? "met" : ("NOT MET" + bench::BusyMachineNote()).c_str());
     }
   }
   return 0;

@@ -6,7 +6,6 @@
 #include <array>
 
 #include "platform/CodePage.h"
-#include "platform/JapaneseLocale.h"
 #include "storage/RecordStore.h"
 #include "storage/SearchFold.h"
 
@@ -48,9 +47,7 @@ std::optional<std::size_t> FieldIndex(const RecordStore& store, std::string_view
 std::optional<int> EntryDay(const RecordStore& store, int row,
                             std::optional<std::size_t> dateField) {
   if (!dateField) return std::nullopt;
-  const auto text = store.RowFieldText(row, *dateField);
-  if (!text) return std::nullopt;
-  return japanese_locale::ParseShortDate(*text);
+  return store.RowDayNumber(row, *dateField);
 }
 
 void CatchFinder::Follow(const RecordStore& store) {

@@ -441,17 +441,27 @@ void RecordStore::MoveCurrent(int distance) {
   Notify();
 }
 
-std::optional<std::string> RecordStore::RowFieldText(int row, std::size_t field) const {
-  std::optional<std::string_view> value;
+std::optional<std::string_view> RecordStore::RowValue(int row, std::size_t field) const {
   const bool pendingRow = (state_ == StoreState::Inserting && row == EntryCount()) ||
                           (state_ == StoreState::Editing && row == current_);
   if (pendingRow) {
-    if (pending_.values[field]) value = *pending_.values[field];
-  } else if (row >= 0 && row < EntryCount()) {
-    value = layout_->Value(content_.versions[content_.order[row]].entry, field);
+    if (pending_.values[field]) return *pending_.values[field];
+    return std::nullopt;
   }
+  if (row < 0 || row >= EntryCount()) return std::nullopt;
+  return layout_->Value(content_.versions[content_.order[row]].entry, field);
+}
+
+std::optional<std::string> RecordStore::RowFieldText(int row, std::size_t field) const {
+  const auto value = RowValue(row, field);
   if (!value) return std::nullopt;
   return FieldText(content_.fields[field], *value);
+}
+
+std::optional<int> RecordStore::RowDayNumber(int row, std::size_t field) const {
+  const auto value = RowValue(row, field);
+  if (!value) return std::nullopt;
+  return DayNumberOf(content_.fields[field], *value);
 }
 
 std::string StoredEmptyStructure() {

@@ -69,6 +69,9 @@ class RecordStore {
   // Text of field `field` of row `row`, the pending entry shown in its place; nullopt when the
   // value is absent.
   std::optional<std::string> RowFieldText(int row, std::size_t field) const;
+  // The day number of date field `field` of row `row`, as RowFieldText reads it; nullopt when
+  // the value is absent, not a date of years 1 to 9999, or the field holds no dates.
+  std::optional<int> RowDayNumber(int row, std::size_t field) const;
   // Counts the changes of the entries (open, close, post, cancel, delete), so that what is
   // worked out from them can tell whether it is still true; moves of the current entry and
   // typing into the pending entry leave it.
@@ -106,6 +109,8 @@ class RecordStore {
   void TrackOrigins();
   OwnChanges CollectOwnChanges(const TableContent& content) const;
   void Notify() const;
+  // The stored value of field `field` of row `row`, the pending entry's in its place.
+  std::optional<std::string_view> RowValue(int row, std::size_t field) const;
   // Keeps the change just made for the journal, with the pending entry's values.
   void Record(ChangeKind kind, int position);
 

@@ -252,6 +252,13 @@ bool IsBinaryKind(FieldKind kind) {
 
 }  // namespace
 
+std::optional<int> DayNumberOf(const Field& field, std::string_view value) {
+  if (field.kind != FieldKind::Date) return std::nullopt;
+  const int day = DayOf(value);
+  if (day < kFirstDayNumber || day > kLastDayNumber) return std::nullopt;
+  return day;
+}
+
 std::string FieldText(const Field& field, std::string_view value) {
   switch (field.kind) {
     case FieldKind::Date:

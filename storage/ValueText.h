@@ -12,6 +12,10 @@
 // The field's value as text: a date in the short date format, strings and memos as they are.
 std::string FieldText(const Field& field, std::string_view value);
 
+// The day number a date field's value holds; nullopt for other kinds and for a day outside
+// years 1 to 9999, whose text is empty.
+std::optional<int> DayNumberOf(const Field& field, std::string_view value);
+
 // The stored value for a text written into the field; nullopt makes it absent. A string is cut
 // to the field's width without splitting a double-byte character and loses its trailing
 // spaces. Fails with "'%s' is not a valid date" (or "... valid value" for other kinds).
