@@ -28,6 +28,7 @@ TfrmFindCatch::TfrmFindCatch(CatchLogAccess& catchLog)
   lblCount = new QLabel(this);
   grdResults = new QTableView(this);
   grdResults->setModel(results_.get());
+  grdResults->setAccessibleName(QStringLiteral("見つかった釣果"));
   grdResults->setSelectionBehavior(QAbstractItemView::SelectRows);
   grdResults->setSelectionMode(QAbstractItemView::SingleSelection);
   grdResults->setEditTriggers(QAbstractItemView::NoEditTriggers);

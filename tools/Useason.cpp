@@ -47,8 +47,9 @@ std::string OrNone(const std::string& text, const char* none) {
   return text.empty() ? Cp932(none) : text;
 }
 
-QTableView* MakeTable(QWidget* parent, TextTableModel& model) {
+QTableView* MakeTable(QWidget* parent, TextTableModel& model, const QString& name) {
   auto* table = new QTableView(parent);
+  table->setAccessibleName(name);
   table->setModel(&model);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -113,15 +114,17 @@ TfrmSeason::TfrmSeason(CatchLogAccess& catchLog)
   btnThisYear = MakeButton(this, "今年");
   btnLastYear = MakeButton(this, "昨年");
   lblCatches = new QLabel(this);
-  grdFish = MakeTable(this, *fishModel_);
-  grdPlaces = MakeTable(this, *placeModel_);
-  grdUnreadSizes = MakeTable(this, *unreadModel_);
+  grdFish = MakeTable(this, *fishModel_, QStringLiteral("魚ごとの釣果"));
+  grdPlaces = MakeTable(this, *placeModel_, QStringLiteral("場所ごとの釣果"));
+  grdUnreadSizes = MakeTable(this, *unreadModel_, QStringLiteral("読めないサイズ"));
   chtMonths = new QChartView(this);
+  chtMonths->setAccessibleName(QStringLiteral("月ごとの釣果"));
   chtMonths->setRenderHint(QPainter::Antialiasing);
   btnSaveMonths = MakeButton(this, "グラフを保存…");
   cbFish = new QComboBox(this);
   cbFish->setAccessibleName(QStringLiteral("サイズを見る魚"));
   chtSizes = new QChartView(this);
+  chtSizes->setAccessibleName(QStringLiteral("サイズの分布"));
   chtSizes->setRenderHint(QPainter::Antialiasing);
   btnSaveSizes = MakeButton(this, "グラフを保存…");
 
