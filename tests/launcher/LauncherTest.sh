@@ -14,8 +14,8 @@ printf 'demo log' >"$root/demo/XmlData/demo.xml"
 printf 'demo photo' >"$root/demo/PicData/ayu01.jpeg"
 cat >"$root/program" <<'PROGRAM'
 #!/bin/sh
-printf '%s\n%s\n%s\n%s\n' "$0" "${QT_QPA_PLATFORM-unset}" "${DESKTOP_STARTUP_ID-unset}" "$*" \
-  >"$TARNWICK_TEST_REPORT"
+printf '%s\n%s\n%s\n%s\n%s\n' "$0" "${QT_QPA_PLATFORM-unset}" "${DESKTOP_STARTUP_ID-unset}" "$*" \
+  "${XDG_ACTIVATION_TOKEN-unset}" >"$TARNWICK_TEST_REPORT"
 PROGRAM
 sed -e "s|@TARNWICK_PROGRAM@|$root/program|" -e "s|@TARNWICK_DEMO@|$root/demo|" "$template" \
   >"$root/tarnwick"
@@ -33,6 +33,7 @@ expect_link() { [ -L "$1" ] && [ "$(readlink "$1")" = "$2" ] || fail "$1 should 
 started_as() { [ "$(sed -n 1p "$report" 2>/dev/null)" = "$1" ] || fail "not started as $1"; }
 platform_is() { [ "$(sed -n 2p "$report" 2>/dev/null)" = "$1" ] || fail "platform should be $1"; }
 startup_id_is() { [ "$(sed -n 3p "$report" 2>/dev/null)" = "$1" ] || fail "startup id should be $1"; }
+token_is() { [ "$(sed -n 5p "$report" 2>/dev/null)" = "$1" ] || fail "activation token should be $1"; }
 arguments_are() { [ "$(sed -n 4p "$report" 2>/dev/null)" = "$1" ] || fail "arguments should be $1"; }
 not_started() { [ ! -e "$report" ] || fail "the program should not have started"; }
 said() { grep -q "$1" "$errors" || fail "should have said '$1', said: $(cat "$errors")"; }
@@ -115,7 +116,7 @@ check_rescue_taken() {
 }
 check_startup_id() {
   started_as "$new/Tarnwick" && startup_id_is 'launcher-1234_TIME5678' &&
-    arguments_are "$home/釣果 1.xml"
+    token_is 'token-42' && arguments_are "$home/釣果 1.xml"
 }
 check_own_file() { not_started && expect_file "$new/Tarnwick" 'mine' && said "リンクではありません"; }
 check_locked() { not_started && said "作成できません" && expect_absent "$new"; }
@@ -144,7 +145,7 @@ unmovable-old-folder   old_locked      old_locked      1     old_locked         
 x11-and-wayland        ready           -               0     both_displays      DISPLAY=:5 WAYLAND_DISPLAY=wayland-0
 wayland-only           ready           -               0     wayland_only       WAYLAND_DISPLAY=wayland-0
 platform-chosen        ready           -               0     platform_chosen    QT_QPA_PLATFORM=offscreen DISPLAY=:5
-startup-notification   ready           -               0     startup_id         DESKTOP_STARTUP_ID=launcher-1234_TIME5678
+startup-notification   ready           -               0     startup_id         DESKTOP_STARTUP_ID=launcher-1234_TIME5678 XDG_ACTIVATION_TOKEN=token-42
 old-rescue-folder      old_rescue      -               0     old_rescue         -
 rescue-name-taken      rescue_taken    -               0     rescue_taken       -
 '
