@@ -19,6 +19,7 @@ std::optional<std::string> CurrentFolder() {
     if (errno != ERANGE) return std::nullopt;
     folder.resize(folder.size() * 2);
   }
+  folder.resize(folder.find('\0'));
   return folder;
 }
 
