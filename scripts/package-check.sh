@@ -25,8 +25,8 @@ echo "$deb"
 dpkg-deb --field "$deb"
 
 step "lintian"
-lintian --info --fail-on error,warning "$deb" || fail "lintian"
-echo "lintian: no error, no warning"
+lintian --info --pedantic --fail-on error,warning,info,pedantic "$deb" || fail "lintian"
+echo "lintian: no error, no warning, no pedantic note"
 
 step "installing"
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
