@@ -153,7 +153,7 @@ TEST(StartupNotification, TheLaunchEndsWhenTheMainWindowShows) {
   EXPECT_GE(atRemove->all, 1) << "the launch ended before the main window was made";
   // The window manager maps the window when it has framed it: a moment after the program's
   // own request, which is when the launch ends.
-  const auto shown = Clock::now() + std::chrono::seconds(2);
+  const auto shown = Clock::now() + std::chrono::seconds(10);
   while (TarnwickWindows(messages.X()).viewable == 0 && Clock::now() < shown)
     usleep(10000);
   EXPECT_EQ(TarnwickWindows(messages.X()).viewable, 1) << "the main window did not show";

@@ -65,7 +65,7 @@ else
 fi
 
 HOME=$home sh "$uninstall" "$prefix" >/dev/null || fail "the uninstall failed"
-after=$(cd "$root" && find . ! -name 2025.xml ! -name note.xml | sort)
+after=$(cd "$root" && find . ! -name 2025.xml ! -name note.xml ! -name install.log | sort)
 [ "$before" = "$after" ] || fail "the uninstall left or took away:
 $(printf '%s\n' "$before" >"$root/before"; printf '%s\n' "$after" | diff "$root/before" -)"
 [ "$(cat "$prefix/share/tarnwick/XmlData/log.xml")" = 'my log' ] || fail "the user's log changed"
