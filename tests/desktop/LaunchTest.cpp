@@ -10,6 +10,7 @@
 
 #include "tests/desktop/DesktopTest.h"
 #include "tests/desktop/SpawnedProgram.h"
+#include "tests/support/TempFolder.h"
 
 // After Qt's headers: Xlib's macros clash with Qt's names.
 #include <X11/Xlib.h>
@@ -128,6 +129,14 @@ ClassWindows TarnwickWindows(Display* x) {
   return found;
 }
 
+// Waits until `count` of the program's windows show; gives how many show at the end.
+int WaitForShown(Display* x, int count) {
+  const auto limit = Clock::now() + std::chrono::seconds(60);
+  while (TarnwickWindows(x).viewable < count && Clock::now() < limit)
+    usleep(10000);
+  return TarnwickWindows(x).viewable;
+}
+
 // A launcher that starts the program with startup notification announces the launch, then
 // starts it with the launch's id in DESKTOP_STARTUP_ID; the panel shows "starting" until the
 // program sends "remove" with that id. The program sends it once its main window is there
@@ -153,10 +162,29 @@ TEST(StartupNotification, TheLaunchEndsWhenTheMainWindowShows) {
   EXPECT_GE(atRemove->all, 1) << "the launch ended before the main window was made";
   // The window manager maps the window when it has framed it: a moment after the program's
   // own request, which is when the launch ends.
-  const auto shown = Clock::now() + std::chrono::seconds(10);
-  while (TarnwickWindows(messages.X()).viewable == 0 && Clock::now() < shown)
-    usleep(10000);
-  EXPECT_EQ(TarnwickWindows(messages.X()).viewable, 1) << "the main window did not show";
+  EXPECT_EQ(WaitForShown(messages.X(), 1), 1) << "the main window did not show";
+}
+
+// A command line that names no catch log the right way: the main window shows with the box
+// that says why above it, and no file is made under a name that was meant as an option.
+TEST(CommandLine, AnOptionOrASecondNameGetsABoxAndOpensNothing) {
+  if (!DesktopMissing().empty()) GTEST_SKIP() << DesktopMissing();
+  const std::unique_ptr<Display, DisplayCloser> x(XOpenDisplay(nullptr));
+  ASSERT_TRUE(x);
+  for (const std::vector<std::string>& named :
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"a.xml", "b.xml"}}) {
+    SCOPED_TRACE(named.front());
+    TempFolder folder;
+    std::vector<std::string> command = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", folder.Path(),
+                                        TARNWICK_EXECUTABLE};
+    command.insert(command.end(), named.begin(), named.end());
+    {
+      SpawnedProgram program(command);
+      ASSERT_TRUE(program.Started());
+      EXPECT_EQ(WaitForShown(x.get(), 2), 2) << "no box with the main window";
+    }
+    EXPECT_TRUE(folder.Names().empty());
+  }
 }
 
 }  // namespace
