@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -93,4 +94,49 @@ TEST_F(MenuKeyboardTest, NoMenuTextCarriesAnAcceleratorLetter) {
       EXPECT_FALSE(item->text().contains(QLatin1Char('&')));
     }
   }
+}
+
+TEST_F(MenuKeyboardTest, TheHighlightedTitleShowsBeforeAnyMenuOpens) {
+  QMenuBar& bar = *window.menuBar();
+  const QColor highlight = bar.palette().color(QPalette::Highlight);
+  // How much of a title's rectangle is drawn in the highlight colour.
+  const auto highlighted = [&](QMenu* menu) {
+    const QImage shown = bar.grab().toImage();
+    const QRect title = bar.actionGeometry(menu->menuAction());
+    int count = 0;
+    for (int y = title.top(); y <= title.bottom(); ++y)
+      for (int x = title.left(); x <= title.right(); ++x)
+        if (shown.pixelColor(x, y) == highlight) ++count;
+    return count * 100 / (title.width() * title.height());
+  };
+  EXPECT_EQ(highlighted(window.FileMain), 0);
+  for (const bool byF10 : {true, false}) {
+    byF10 ? Key(Qt::Key_F10) : LoneAlt();
+    EXPECT_GT(highlighted(window.FileMain), 30) << byF10;
+    EXPECT_EQ(highlighted(window.PicMain), 0) << byF10;
+    Key(Qt::Key_Right);
+    EXPECT_EQ(highlighted(window.FileMain), 0) << byF10;
+    EXPECT_GT(highlighted(window.PicMain), 30) << byF10;
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(highlighted(window.PicMain), 0) << byF10;
+  }
+}
+
+TEST_F(MenuKeyboardTest, TheHighlightRestsOnAGreyedItemWithoutRunningIt) {
+  bool ran = false;
+  QObject::connect(window.FileOpen, &QAction::triggered, [&] { ran = true; });
+  window.FileOpen->setEnabled(false);
+  Key(Qt::Key_F10);
+  Key(Qt::Key_Down);
+  ASSERT_TRUE(window.FileMain->isVisible());
+  EXPECT_EQ(window.FileMain->activeAction(), window.FileOpen);
+  Key(Qt::Key_Return);
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(window.FileMain->isVisible());
+  Key(Qt::Key_Down);
+  EXPECT_EQ(window.FileMain->activeAction(), window.FileClose);
+  Key(Qt::Key_Up);
+  EXPECT_EQ(window.FileMain->activeAction(), window.FileOpen);
+  Key(Qt::Key_Escape);
+  Key(Qt::Key_Escape);
 }
