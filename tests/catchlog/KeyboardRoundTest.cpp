@@ -236,10 +236,28 @@ TEST_F(KeyboardRound, EveryWorkflowByKeysAlone) {
          EXPECT_EQ(frmPicNameEdit->FileListBox1->Names(),
                    (std::vector<std::string>{"madai.jpeg", "tai.jpeg"}));
        }},
-      {"閉じる from the menu: Down rests on the greyed 開く, then on 閉じる",
+      {"新規ﾃﾞｰﾀ作成, a name typed, 追加",
        {},
        [&] {
          SwitchTo(window);
+         TabTo(window.btnNew);
+         Key(Qt::Key_Space);
+         EXPECT_EQ(QApplication::focusWidget(), window.datePicker);
+         TabTo(window.edtName);
+         Type("ugui");
+         TabTo(window.btnAdd);
+         Key(Qt::Key_Space);
+       },
+       [&] {
+         EXPECT_EQ(window.cdsFish.EntryCount(), 6);
+         EXPECT_EQ(NameOfEntry(5), "ugui");
+         EXPECT_EQ(Buttons(), (Browsing{1, 0, 0, 1, 0, 1}));
+         // Ready for the next entry, rather than in the grid.
+         EXPECT_EQ(QApplication::focusWidget(), window.btnNew);
+       }},
+      {"閉じる from the menu: Down rests on the greyed 開く, then on 閉じる",
+       {},
+       [&] {
          Keys({Qt::Key_F10, Qt::Key_Down});
          EXPECT_EQ(window.FileMain->activeAction(), window.FileOpen);
          Key(Qt::Key_Return);  // greyed: nothing runs, the menu stays

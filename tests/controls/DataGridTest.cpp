@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -171,6 +172,14 @@ TEST_F(GridTest, AMemoCellTellsItsTextToAScreenReader) {
   EXPECT_EQ(description(0, 5).toString(), "m");
   EXPECT_FALSE(description(1, 5).isValid());  // no memo
   EXPECT_FALSE(description(0, 2).isValid());  // not a memo
+  // As assistive technology reads the cell.
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&grid);
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->tableInterface(), nullptr);
+  QAccessibleInterface* cell = table->tableInterface()->cellAt(0, 5);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("(MEMO)"));
+  EXPECT_EQ(cell->text(QAccessible::Description), QStringLiteral("m"));
 }
 
 TEST(DataGrid, TabWalksTheCellsAndCtrlTabLeavesTheGrid) {
