@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QShortcut>
 #include <QStyleOptionMenuItem>
@@ -40,6 +41,21 @@ class KeyboardMenuBarStyle : public QProxyStyle {
         widget != nullptr && widget->hasFocus()) {
       QStyleOptionMenuItem shown(*item);
       shown.state |= State_Sunken;
+      QProxyStyle::drawControl(element, &shown, painter, widget);
+      return;
+    }
+    // The style draws no highlight on a greyed item; the keyboard's highlight resting on one
+    // must show, its text still greyed.
+    if (element == CE_MenuItem && item != nullptr && (item->state & State_Selected) &&
+        !(item->state & State_Enabled)) {
+      const QColor bar = item->palette.color(QPalette::Active, QPalette::Highlight);
+      const QColor text = item->palette.color(QPalette::Active, QPalette::HighlightedText);
+      const QColor greyed((bar.red() + text.red()) / 2, (bar.green() + text.green()) / 2,
+                          (bar.blue() + text.blue()) / 2);
+      QStyleOptionMenuItem shown(*item);
+      for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        shown.palette.setColor(QPalette::Disabled, role, greyed);
+      painter->fillRect(item->rect, bar);
       QProxyStyle::drawControl(element, &shown, painter, widget);
       return;
     }

@@ -96,18 +96,21 @@ TEST_F(MenuKeyboardTest, NoMenuTextCarriesAnAcceleratorLetter) {
   }
 }
 
+// How much of a rectangle of the widget, in per cent, shows the highlight colour.
+int HighlightedShare(QWidget& widget, QRect rect) {
+  const QColor highlight = widget.palette().color(QPalette::Active, QPalette::Highlight);
+  const QImage shown = widget.grab().toImage();
+  int count = 0;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (shown.pixelColor(x, y) == highlight) ++count;
+  return count * 100 / (rect.width() * rect.height());
+}
+
 TEST_F(MenuKeyboardTest, TheHighlightedTitleShowsBeforeAnyMenuOpens) {
   QMenuBar& bar = *window.menuBar();
-  const QColor highlight = bar.palette().color(QPalette::Highlight);
-  // How much of a title's rectangle is drawn in the highlight colour.
   const auto highlighted = [&](QMenu* menu) {
-    const QImage shown = bar.grab().toImage();
-    const QRect title = bar.actionGeometry(menu->menuAction());
-    int count = 0;
-    for (int y = title.top(); y <= title.bottom(); ++y)
-      for (int x = title.left(); x <= title.right(); ++x)
-        if (shown.pixelColor(x, y) == highlight) ++count;
-    return count * 100 / (title.width() * title.height());
+    return HighlightedShare(bar, bar.actionGeometry(menu->menuAction()));
   };
   EXPECT_EQ(highlighted(window.FileMain), 0);
   for (const bool byF10 : {true, false}) {
@@ -130,6 +133,10 @@ TEST_F(MenuKeyboardTest, TheHighlightRestsOnAGreyedItemWithoutRunningIt) {
   Key(Qt::Key_Down);
   ASSERT_TRUE(window.FileMain->isVisible());
   EXPECT_EQ(window.FileMain->activeAction(), window.FileOpen);
+  EXPECT_GT(HighlightedShare(*window.FileMain, window.FileMain->actionGeometry(window.FileOpen)),
+            30);
+  EXPECT_EQ(HighlightedShare(*window.FileMain, window.FileMain->actionGeometry(window.FileClose)),
+            0);
   Key(Qt::Key_Return);
   EXPECT_FALSE(ran);
   EXPECT_TRUE(window.FileMain->isVisible());
