@@ -4,7 +4,8 @@
 // Whatever the reader accepts must replay onto the store it was read for, leave the store
 // with the entries the changes add up to, and write and read back to the same records. Damage
 // is only ever found before bytes that were written, and a journal read whole has nothing but
-// a torn record after its whole ones, whose payload runs on to the written end.
+// a torn record after its whole ones, whose payload runs on to the written end. Read for a
+// file another program changed since, whatever the reader accepts merges onto the store.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "fuzz/JournalCatchLog.h"
 #include "platform/Failure.h"
 #include "storage/ContentHash.h"
+#include "storage/JournalChanges.h"
 #include "storage/JournalFormat.h"
 #include "storage/RecordStore.h"
 
@@ -44,6 +46,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (data[0] != 0) Seal(bytes);
+  {
+    // Read for a file another program changed since, the records' changes merge without fault.
+    RecordStore changed("cdsFish", kJournalCatchLog);
+    JournalContent unplaced;
+    try {
+      unplaced = ReadJournal(bytes, changed.Fields(), std::nullopt);
+    } catch (const Failure& failure) {
+      Require(failure.Code() >= kJournalHeader && failure.Code() <= kJournalChange);
+    }
+    ChangeBatch made;
+    try {
+      changed.ApplyMerged(OwnChangesOf(unplaced.batches), made);
+    } catch (const Failure&) {
+      Require(false);
+    }
+  }
   RecordStore store("cdsFish", kJournalCatchLog);
   JournalContent journal;
   try {

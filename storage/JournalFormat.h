@@ -60,6 +60,9 @@ struct JournalContent {
   // A record before the written end is damaged: the records from `wholeLength` on are not
   // read, and the journal must be kept whole.
   bool damaged = false;
+  // Written in the form whose updates and deletions keep the entry's values as the run
+  // opened it (false for the earlier form, which kept none).
+  bool keepsOpened = true;
 };
 
 // The header's identity; fails with kJournalHeader when the bytes do not begin with a header
@@ -67,17 +70,23 @@ struct JournalContent {
 JournalIdentity ReadJournalIdentity(std::string_view bytes);
 
 // Reads a journal: every whole record well formed, every change fitting a content of `fields`
-// that held `entries` entries when it was opened. A last record cut short is left out: its head
-// incomplete, or its payload, read regardless of its length, running on past the written bytes
-// (a record whose length lies within the bytes but whose checksum fails was written into a file
-// already extended, so zero bytes at the end count as never written). A record that runs past
-// the end or fails its checksum while its payload ends, or stops making sense, within the
-// written bytes, or is followed by written bytes, is damage: the records before it are read and
-// `damaged` is set. A record with a right checksum that does not decode or fit, or a header
-// that is not one, fails with a JournalError code and an empty message. Memory and time grow
-// linearly with the bytes.
+// that held `entries` entries when it was opened (nullopt: a content other than the one the
+// journal was written for, whose places are unknown: only the values are checked). A last record
+// cut short is left out: its head incomplete, or its payload, read regardless of its length,
+// running on past the written bytes (a record whose length lies within the bytes but whose checksum
+// fails was written into a file already extended, so zero bytes at the end count as never written).
+// A record that runs past the end or fails its checksum while its payload ends, or stops making
+// sense, within the written bytes, or is followed by written bytes, is damage: the records before
+// it are read and `damaged` is set. A record with a right checksum that does not decode or fit, or
+// a header that is not one, fails with a JournalError code and an empty message. Memory and time
+// grow linearly with the bytes.
 JournalContent ReadJournal(std::string_view bytes, const std::vector<Field>& fields,
-                           std::uint32_t entries);
+                           std::optional<std::uint32_t> entries);
+
+// Whether the bytes cannot hold a record: nothing but zero bytes, or a header of either form,
+// whole or cut short, with nothing written after it. A crash while the journal was created
+// leaves such a file, and nothing is lost with it.
+bool HoldsNoRecord(std::string_view bytes);
 
 // Where each record of a well-framed journal begins, by the lengths its records give; the
 // places a damage test or a fuzz seed aims at.
