@@ -13,9 +13,12 @@
 
 // The crash journal's bytes: a header naming the data file content it applies to, then one
 // record for each batch of accepted changes, appended as they are accepted, and a record naming
-// the bytes a save is about to write. A record is its checksum, its length and its payload; a
-// record cut short by a crash is told from a whole one by its length or its checksum, and from
-// a damaged one by its being the last: its payload runs on to where the written bytes end.
+// the bytes a save is about to write. An update or a deletion keeps the entry's values as the
+// run opened it, so that a file changed since can still take the changes (the earlier form of
+// the journal, still read, kept only places). A record is its checksum, its length and its
+// payload; a record cut short by a crash is told from a whole one by its length or its
+// checksum, and from a damaged one by its being the last: its payload runs on to where the
+// written bytes end.
 
 // What a journal applies to: the data file as it was opened (a missing file is `exists`
 // false with everything else 0) and a hash of the packet the store read its content from. The
