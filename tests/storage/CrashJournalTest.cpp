@@ -255,10 +255,21 @@ TEST_F(CrashJournalTest, AHostileJournalFailsWithItsCode) {
       {withBatch({{ChangeKind::Modification, 0, seven, std::vector<bool>(7, true)}}),
        kJournalRecord},
       {withBatch({{ChangeKind::Deletion, 2, {}, {}}, {ChangeKind::Insert, 2, seven, {}}}), 0},
+      // The entry's values at open, kept with an update or a deletion, are checked as well.
+      {withBatch({{ChangeKind::Deletion, 0, {}, {}, seven}}), 0},
+      {withBatch({{ChangeKind::Deletion, 0, {}, {}, EntryValues(6)}}), kJournalChange},
+      {withBatch({{ChangeKind::Modification, 0, seven, std::vector<bool>(7), longName}}),
+       kJournalChange},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FailureCode([&] { ReadJournal(c.bytes, fields, 3); }), c.code) << c.bytes.size();
   }
+  // Read for a file changed since, places are not known: only the values are checked.
+  const std::string farAway = withBatch({{ChangeKind::Deletion, 1000, {}, {}, seven}});
+  EXPECT_EQ(FailureCode([&] { ReadJournal(farAway, fields, 3); }), kJournalChange);
+  EXPECT_EQ(FailureCode([&] { ReadJournal(farAway, fields, std::nullopt); }), 0);
+  const std::string badValue = withBatch({{ChangeKind::Insert, 1000, longName, {}}});
+  EXPECT_EQ(FailureCode([&] { ReadJournal(badValue, fields, std::nullopt); }), kJournalChange);
 }
 
 TEST_F(CrashJournalTest, ASecondCopyIsRefusedTheFileAndNeverTouchesTheJournal) {
