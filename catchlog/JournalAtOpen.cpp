@@ -42,7 +42,7 @@ std::string Question(const CrashJournal& journal) {
 
 // What the information box says after a restore that left something out, merged into a file
 // changed since, or kept the journal aside; empty when everything was made as it was.
-std::string RestoreNotice(const CrashJournal& journal, RecordStore& store, bool damaged,
+std::string RestoreNotice(const CrashJournal& journal, const RecordStore& store, bool damaged,
                           const std::string& changes) {
   std::vector<std::string> lines;
   if (const auto& counts = journal.RestoredMerge()) {

@@ -287,10 +287,14 @@ TEST(CrashStateTest, EveryDiskACrashMayLeaveGivesBackEveryPostedChangeOnce) {
     SCOPED_TRACE(workload.name);
     TempFolder recorded;
     Recorder recorder(recorded.Path());
-    files::UseFileCalls(&recorder);
-    workload.run(recorded.Path(), recorder);
+    {
+      struct InUse {
+        explicit InUse(Recorder& recorder) { files::UseFileCalls(&recorder); }
+        ~InUse() { files::UseFileCalls(nullptr); }
+      } inUse(recorder);
+      workload.run(recorded.Path(), recorder);
+    }
     recorder.Stop();
-    files::UseFileCalls(nullptr);
     const auto& calls = recorder.Calls();
     ASSERT_FALSE(calls.empty());
     std::set<std::string> seen;
