@@ -46,10 +46,14 @@ std::string RestoreNotice(const CrashJournal& journal, const RecordStore& store,
                           const std::string& changes) {
   std::vector<std::string> lines;
   if (const auto& counts = journal.RestoredMerge()) {
-    lines.push_back(FormatText(Cp932("データファイル %s は, 前回の終了後にほかのプログラムによって"
-                                     "変更されていました。\r\n前回の変更のうち %s 件をその内容に"
-                                     "反映して復元しました。"),
-                               {store.FileName(), std::to_string(counts->merged)}));
+    const bool removed = journal.OfferedSince() == CrashJournal::Since::Removed;
+    lines.push_back(FormatText(
+        removed ? Cp932("データファイル %s は, 前回の終了後に削除されていました。\r\n"
+                        "前回の変更のうち %s 件を空のデータファイルに反映して復元しました。")
+                : Cp932("データファイル %s は, 前回の終了後にほかのプログラムによって"
+                        "変更されていました。\r\n前回の変更のうち %s 件をその内容に"
+                        "反映して復元しました。"),
+        {store.FileName(), std::to_string(counts->merged)}));
     if (counts->notApplied != 0) {
       lines.push_back(FormatText(Cp932("%s 件は元のデータが変わっていたため, そのままでは反映"
                                        "できませんでした（更新は新しいデータとして追加し, "

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <thread>
 
@@ -262,6 +263,34 @@ TEST_F(CrashRecoveryTest, AJournalOfAFileChangedSinceIsMergedIntoItAndTheNoticeG
   for (const char* kept : {"cloudy", "funa", "yamame", "ugui", "nijimasu"})
     EXPECT_NE(saved.find(kept), std::string::npos) << kept;
   EXPECT_EQ(saved.find("ayu"), std::string::npos);
+}
+
+TEST_F(CrashRecoveryTest, AJournalOfAFileRemovedSinceIsRestoredOntoAnEmptyCatchLog) {
+  ASSERT_TRUE(RunChildUntilKilled(data.folder.Path(), {"after", "3"}));
+  std::remove(data.folder.Path("XmlData/log.xml").c_str());
+  std::string question, notice;
+  EXPECT_EQ(Open({[&](QWidget& box) {
+                    question = ShownText(box);
+                    ModalAnswer::Click(QStringLiteral("はい(Y)"))(box);
+                  },
+                  [&](QWidget& box) {
+                    notice = ShownText(box);
+                    ModalAnswer::Key(Qt::Key_Return)(box);
+                  }}),
+            2);
+  EXPECT_EQ(question, Cp932("前回、保存されずに終了した変更が 3 件あります。\n"
+                            "データファイルはその後, 削除されています。\n"
+                            "空のデータファイルに復元しますか？"));
+  // The two adds, and the update as a new entry: its entry is not there.
+  EXPECT_EQ(notice,
+            Cp932("データファイル ") + data.folder.Path("XmlData/log.xml") +
+                Cp932(" は, 前回の終了後に削除されていました。\n"
+                      "前回の変更のうち 2 件を空のデータファイルに反映して復元しました。\n"
+                      "1 件は元のデータが変わっていたため, そのままでは反映できません"
+                      "でした（更新は新しいデータとして追加し, 削除は行いませんでした）。"));
+  EXPECT_EQ(window.cdsFish.EntryCount(), 3);
+  window.cdsFish.Close();
+  EXPECT_EQ(DataNames(), std::vector<std::string>{"log.xml"});
 }
 
 TEST_F(CrashRecoveryTest, AJournalThatHoldsNoRecordGoesWithoutABox) {
