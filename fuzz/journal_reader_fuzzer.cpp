@@ -4,7 +4,8 @@
 // Whatever the reader accepts must replay onto the store it was read for, leave the store
 // with the entries the changes add up to, and write and read back to the same records. Damage
 // is only ever found before bytes that were written, and a journal read whole has nothing but
-// a torn record after its whole ones, whose payload runs on to the written end. Read for a
+// a torn record after its whole ones, whose payload runs on to the written end (a journal of
+// the earlier form, written in the current one, reads back the same). Read for a
 // file another program changed since, whatever the reader accepts merges onto the store.
 
 #include <cstddef>
@@ -76,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string again = JournalHeader(journal.identity);
   std::size_t changes = 0;
   long entries = store.EntryCount();
+  const auto opened = static_cast<std::uint32_t>(entries);
   auto save = journal.saves.begin();
   const auto putSaves = [&](std::size_t batches) {
     for (; save != journal.saves.end() && save->first == batches; ++save)
@@ -99,6 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   putSaves(journal.batches.size());
   Require(save == journal.saves.end());
   Require(changes == journal.changes && store.EntryCount() == entries);
-  Require(again == bytes.substr(0, journal.wholeLength));
+  if (journal.keepsOpened) {
+    Require(again == bytes.substr(0, journal.wholeLength));
+  } else {
+    // The earlier form is read, never written: written in the current one, it reads the same.
+    const JournalContent current = ReadJournal(again, store.Fields(), opened);
+    Require(current.batches == journal.batches && current.saves == journal.saves);
+  }
   return 0;
 }
