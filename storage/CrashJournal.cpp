@@ -271,15 +271,27 @@ void CrashJournal::ReplaceOffered(std::vector<ChangeBatch> made) {
 }
 
 void CrashJournal::RemoveLeftoverReplacement() const {
-  // Only a plain file of this user's that no running copy writes: one a crash left before it
-  // took the journal's place.
+  // Only a plain file of this user's that no running copy writes and that begins as a journal
+  // does: one a crash left before it took the journal's place.
   const std::string replacement = ReplacementPath();
   const UniqueFd fd(open(replacement.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat status {};
-  if (fd.IsOpen() && fstat(fd.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
-      status.st_uid == geteuid() && flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) {
-    files::Calls().Unlink(replacement.c_str());
+  if (!fd.IsOpen() || fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_uid != geteuid() || flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+    return;
   }
+  std::string head(kJournalHeaderSize, '\0');
+  const ssize_t got = pread(fd.Get(), head.data(), head.size(), 0);
+  if (got < 0) return;
+  head.resize(static_cast<std::size_t>(got));
+  if (!HoldsNoRecord(head)) {
+    try {
+      ReadJournalIdentity(head);
+    } catch (const Failure&) {
+      return;
+    }
+  }
+  files::Calls().Unlink(replacement.c_str());
 }
 
 void CrashJournal::KeepAside() {

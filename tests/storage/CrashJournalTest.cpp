@@ -464,6 +464,31 @@ TEST_F(CrashJournalTest, AJournalOfTheEarlierFormIsRestoredWhereItFitsAndCounted
   }
 }
 
+TEST_F(CrashJournalTest, AReplacingJournalACrashLeftIsRemovedButNothingElseOfThatName) {
+  CrashAfter(1);
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool stays;
+  } cases[] = {
+      {"a journal written whole", JournalBytes(), false},
+      {"one cut short at its creation", "", false},
+      {"a file of the user's own", "notes of my own", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.Write(".log.xml.journal.new", c.bytes);
+    CrashJournal journal;
+    RecordStore store("cdsFish", StoredEmptyStructure());
+    store.SetJournal(&journal);
+    OpenOn(store, folder.Path("log.xml"));
+    EXPECT_EQ(journal.Examine(store), JournalFinding::Offered);
+    EXPECT_EQ(std::filesystem::exists(folder.Path(".log.xml.journal.new")), c.stays);
+    journal.Leave();
+    store.SetFileName("");
+  }
+}
+
 TEST_F(CrashJournalTest, AJournalWhoseChangesDoNotFitTheFilesStructureIsKeptAside) {
   CrashAfter(2);
   const std::string journalBytes = JournalBytes();
