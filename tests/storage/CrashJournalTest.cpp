@@ -15,6 +15,7 @@
 #include "storage/JournalFormat.h"
 #include "tests/storage/CatchLogFixture.h"
 #include "tests/support/FailureText.h"
+#include "tests/support/JournalName.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ class CrashJournalTest : public testing::Test {
     store.SetFileName("");  // its close then saves nothing
   }
 
-  std::string JournalBytes() { return folder.Read(".log.xml.journal"); }
+  std::string JournalBytes() { return folder.Read(OwnJournalName("log.xml")); }
 
   TempFolder folder;
 };
@@ -129,8 +130,8 @@ TEST_F(CrashJournalTest, ANormalRunLeavesNoJournalAndACrashedOneIsRestoredByteFo
     store.Open();
     Session()[0](store);
     journal.Flush();
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{".log.xml.journal", "log.xml"}));
-    EXPECT_EQ(folder.Mode(".log.xml.journal"), 0600u);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{OwnJournalName("log.xml"), "log.xml"}));
+    EXPECT_EQ(folder.Mode(OwnJournalName("log.xml")), 0600u);
   }
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.xml"});  // saved, then removed
 
@@ -288,7 +289,8 @@ TEST_F(CrashJournalTest, AJournalOfAnotherContentIsKeptAsideUnderNamesOfItsOwn) 
   CrashAfter(2);
   const std::string first = JournalBytes();
   int changed = 0;
-  for (const char* kept : {".log.xml.journal.kept-1", ".log.xml.journal.kept-2"}) {
+  for (const std::string& kept :
+       {OwnJournalName("log.xml") + ".kept-1", OwnJournalName("log.xml") + ".kept-2"}) {
     folder.Write("log.xml",
                  CatchLogDocument(kRows + "<ROW Name=\"" + std::to_string(++changed) + "\"/>"));
     CrashJournal journal;
@@ -297,18 +299,19 @@ TEST_F(CrashJournalTest, AJournalOfAnotherContentIsKeptAsideUnderNamesOfItsOwn) 
     OpenOn(store, folder.Path("log.xml"));
     EXPECT_EQ(journal.Examine(store), JournalFinding::Unfit);
     EXPECT_EQ(journal.KeptPath(), folder.Path(kept));
-    EXPECT_EQ(journal.Path(), folder.Path(".log.xml.journal"));
+    EXPECT_EQ(journal.Path(), folder.Path(OwnJournalName("log.xml")));
     // This run's own journal starts afresh, and the next open finds it unfit in turn.
     Session()[0](store);
     journal.Flush();
     store.SetFileName("");
   }
-  EXPECT_EQ(folder.Read(".log.xml.journal.kept-1"), first);
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{".log.xml.journal", ".log.xml.journal.kept-1",
-                                                      ".log.xml.journal.kept-2", "log.xml"}));
+  EXPECT_EQ(folder.Read(OwnJournalName("log.xml") + ".kept-1"), first);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{
+                                OwnJournalName("log.xml"), OwnJournalName("log.xml") + ".kept-1",
+                                OwnJournalName("log.xml") + ".kept-2", "log.xml"}));
 
   // Declined: kept aside as well, without a failure.
-  std::remove(folder.Path(".log.xml.journal").c_str());
+  std::remove(folder.Path(OwnJournalName("log.xml")).c_str());
   CrashAfter(1);
   CrashJournal journal;
   RecordStore store("cdsFish", StoredEmptyStructure());
@@ -316,7 +319,7 @@ TEST_F(CrashJournalTest, AJournalOfAnotherContentIsKeptAsideUnderNamesOfItsOwn) 
   OpenOn(store, folder.Path("log.xml"));
   ASSERT_EQ(journal.Examine(store), JournalFinding::Offered);
   journal.KeepAside();
-  EXPECT_EQ(journal.KeptPath(), folder.Path(".log.xml.journal.kept-3"));
+  EXPECT_EQ(journal.KeptPath(), folder.Path(OwnJournalName("log.xml") + ".kept-3"));
   store.SetFileName("");
 }
 
@@ -366,9 +369,10 @@ TEST_F(CrashJournalTest, AFailedWriteIsReportedAndItsChangesGoWithTheNext) {
       session[s](store);
       journal.UseWriteCall(s == 1 ? DiskFull : s == 2 ? HalfThenDiskFull : ::pwrite);
       const std::string failure = FailureText([&] { journal.Flush(); });
-      EXPECT_EQ(failure, s == 1 || s == 2 ? Cp932("ファイル ") + folder.Path(".log.xml.journal") +
-                                                Cp932(" を作成できません")
-                                          : "(no failure)");
+      EXPECT_EQ(failure, s == 1 || s == 2
+                             ? Cp932("ファイル ") + folder.Path(OwnJournalName("log.xml")) +
+                                   Cp932(" を作成できません")
+                             : "(no failure)");
     }
     store.SetFileName("");
   }
@@ -429,7 +433,7 @@ TEST_F(CrashJournalTest, ADamagedJournalGivesBackWhatIsWholeAndIsKeptAsideWhole)
   std::string damaged = JournalBytes();
   const auto starts = JournalRecordStarts(damaged);
   damaged[starts[4] + 10] ^= 0x40;  // the fifth record's length runs far past the end
-  folder.Write(".log.xml.journal", damaged);
+  folder.Write(OwnJournalName("log.xml"), damaged);
   {
     CrashJournal journal;
     RecordStore store("cdsFish", StoredEmptyStructure());
@@ -439,7 +443,7 @@ TEST_F(CrashJournalTest, ADamagedJournalGivesBackWhatIsWholeAndIsKeptAsideWhole)
     EXPECT_TRUE(journal.OfferedDamaged());
     EXPECT_EQ(journal.OfferedChanges(), 4u);
     journal.Restore(store);
-    EXPECT_EQ(journal.KeptPath(), folder.Path(".log.xml.journal.kept-1"));
+    EXPECT_EQ(journal.KeptPath(), folder.Path(OwnJournalName("log.xml") + ".kept-1"));
     ASSERT_TRUE(journal.Start());
     // This run's journal starts with the changes made again: a crash now loses none of them.
     const JournalContent own = ReadJournal(JournalBytes(), store.Fields(), 3);
@@ -447,7 +451,7 @@ TEST_F(CrashJournalTest, ADamagedJournalGivesBackWhatIsWholeAndIsKeptAsideWhole)
     EXPECT_FALSE(own.damaged);
     store.SetFileName("");
   }
-  EXPECT_EQ(folder.Read(".log.xml.journal.kept-1"), damaged);
+  EXPECT_EQ(folder.Read(OwnJournalName("log.xml") + ".kept-1"), damaged);
   CrashJournal journal;
   RecordStore store("cdsFish", StoredEmptyStructure());
   store.SetJournal(&journal);
@@ -457,22 +461,23 @@ TEST_F(CrashJournalTest, ADamagedJournalGivesBackWhatIsWholeAndIsKeptAsideWhole)
   journal.Restore(store);
   store.Close();
   EXPECT_EQ(folder.Read("log.xml"), Uninterrupted(4));
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{".log.xml.journal.kept-1", "log.xml"}));
-  EXPECT_EQ(folder.Read(".log.xml.journal.kept-1"), damaged);
+  EXPECT_EQ(folder.Names(),
+            (std::vector<std::string>{OwnJournalName("log.xml") + ".kept-1", "log.xml"}));
+  EXPECT_EQ(folder.Read(OwnJournalName("log.xml") + ".kept-1"), damaged);
 }
 
 TEST_F(CrashJournalTest, DamageBeforeAnyWholeRecordIsUnreadableAndKeptAside) {
   CrashAfter(2);
   std::string damaged = JournalBytes();
   damaged[kJournalHeaderSize + 2] ^= 1;  // the first record's checksum; the second follows
-  folder.Write(".log.xml.journal", damaged);
+  folder.Write(OwnJournalName("log.xml"), damaged);
   CrashJournal journal;
   RecordStore store("cdsFish", StoredEmptyStructure());
   store.SetJournal(&journal);
   OpenOn(store, folder.Path("log.xml"));
   EXPECT_EQ(journal.Examine(store), JournalFinding::Unreadable);
-  EXPECT_EQ(journal.KeptPath(), folder.Path(".log.xml.journal.kept-1"));
-  EXPECT_EQ(folder.Read(".log.xml.journal.kept-1"), damaged);
+  EXPECT_EQ(journal.KeptPath(), folder.Path(OwnJournalName("log.xml") + ".kept-1"));
+  EXPECT_EQ(folder.Read(OwnJournalName("log.xml") + ".kept-1"), damaged);
   store.SetFileName("");
 }
 
@@ -516,7 +521,7 @@ TEST_F(CrashJournalTest, AJournalWhoseChangesTheFileAlreadyHoldsGoesWithoutAWord
     }
     store.Close();
   }
-  ASSERT_EQ(folder.Names(), (std::vector<std::string>{".log.xml.journal", "log.xml"}));
+  ASSERT_EQ(folder.Names(), (std::vector<std::string>{OwnJournalName("log.xml"), "log.xml"}));
   const std::string saved = folder.Read("log.xml");
   CrashJournal journal;
   RecordStore store("cdsFish", StoredEmptyStructure());
@@ -536,14 +541,16 @@ TEST_F(CrashJournalTest, WhatIsNotThisUsersPlainFileIsNeitherOpenedNorTakenOver)
     JournalFinding finding;
   } cases[] = {
       {"a link",
-       [&] { symlink(folder.Path("target").c_str(), folder.Path(".log.xml.journal").c_str()); },
+       [&] {
+         symlink(folder.Path("target").c_str(), folder.Path(OwnJournalName("log.xml")).c_str());
+       },
        JournalFinding::NotAFile},
-      {"a folder", [&] { mkdir(folder.Path(".log.xml.journal").c_str(), 0700); },
+      {"a folder", [&] { mkdir(folder.Path(OwnJournalName("log.xml")).c_str(), 0700); },
        JournalFinding::NotAFile},
       {"another user's file",
        [&] {
          CrashAfter(1);
-         ASSERT_EQ(chown(folder.Path(".log.xml.journal").c_str(), 65534, 65534), 0);
+         ASSERT_EQ(chown(folder.Path(OwnJournalName("log.xml")).c_str(), 65534, 65534), 0);
        },
        JournalFinding::NotOwned},
   };
@@ -555,16 +562,16 @@ TEST_F(CrashJournalTest, WhatIsNotThisUsersPlainFileIsNeitherOpenedNorTakenOver)
     store.SetJournal(&journal);
     OpenOn(store, folder.Path("log.xml"));
     EXPECT_EQ(journal.Examine(store), c.finding);
-    EXPECT_EQ(journal.KeptPath(), folder.Path(".log.xml.journal.kept-1"));
+    EXPECT_EQ(journal.KeptPath(), folder.Path(OwnJournalName("log.xml") + ".kept-1"));
     // This run's own journal is a new file of its own.
     EXPECT_TRUE(journal.Start());
     struct stat status {};
-    ASSERT_EQ(lstat(folder.Path(".log.xml.journal").c_str(), &status), 0);
+    ASSERT_EQ(lstat(folder.Path(OwnJournalName("log.xml")).c_str(), &status), 0);
     EXPECT_TRUE(S_ISREG(status.st_mode));
     EXPECT_EQ(status.st_uid, geteuid());
     EXPECT_EQ(folder.Read("target"), "someone's");
     store.SetFileName("");
-    std::filesystem::remove_all(folder.Path(".log.xml.journal.kept-1"));
+    std::filesystem::remove_all(folder.Path(OwnJournalName("log.xml") + ".kept-1"));
   }
 }
 
@@ -574,11 +581,11 @@ TEST_F(CrashJournalTest, ANameTakenAfterTheLookIsNeverWrittenAndTheRunKeepsNoJou
   store.SetJournal(&journal);
   OpenOn(store, folder.Path("log.xml"));
   EXPECT_EQ(journal.Examine(store), JournalFinding::None);
-  folder.Write(".log.xml.journal", "");
+  folder.Write(OwnJournalName("log.xml"), "");
   EXPECT_FALSE(journal.Start());
   Session()[0](store);
   journal.Flush();
-  EXPECT_EQ(folder.Read(".log.xml.journal"), "");
+  EXPECT_EQ(folder.Read(OwnJournalName("log.xml")), "");
   store.SetFileName("");
 }
 
@@ -593,7 +600,7 @@ TEST_F(CrashJournalTest, WhenNoJournalCanBeKeptStartSaysSo) {
          CrashAfter(1);
          folder.Write("log.xml", CatchLogDocument(kRows + "<ROW/>"));  // it no longer fits
          for (int n = 1; n <= 1000; ++n)
-           folder.Write(".log.xml.journal.kept-" + std::to_string(n), "");
+           folder.Write(OwnJournalName("log.xml") + ".kept-" + std::to_string(n), "");
          return folder.Path("log.xml");
        }},
   };
