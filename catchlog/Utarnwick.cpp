@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/MessageDialog.h"
+#include "catchlog/ConflictCopiesAtOpen.h"
 #include "catchlog/JournalAtOpen.h"
 #include "controls/ByteLimitedEdit.h"
 #include "controls/DataGrid.h"
@@ -364,6 +365,7 @@ void TfrmTarnwick::OpenDataFile() {
   FileClose->setEnabled(true);
   FileOpen->setEnabled(false);
   SettleJournal(journal, cdsFish);
+  TakeInConflictCopies(cdsFish, journal);
 }
 
 void TfrmTarnwick::AddEntry() {
