@@ -22,15 +22,18 @@ fail() {
 }
 step() { printf '\n== %s (%ss)\n' "$1" "$(($(date +%s) - started))"; }
 
+work=$(mktemp -d /tmp/tarnwick-sync-check-XXXXXX)
 step "building the program copy"
 launcher=""
 command -v ccache >/dev/null && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
-cmake -S "$root" -B "$build" -G Ninja $launcher -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF \
-  >/dev/null
-cmake --build "$build" --target sync_copy >/dev/null
+if ! { cmake -S "$root" -B "$build" -G Ninja $launcher -DCMAKE_BUILD_TYPE=Release \
+  -DTARNWICK_TESTS=OFF && cmake --build "$build" --target sync_copy; } >"$work/build.log" 2>&1; then
+  tail -40 "$work/build.log"
+  rm -rf "$work"
+  fail "the build"
+fi
 copy="$build/sync_copy"
 
-work=$(mktemp -d /tmp/tarnwick-sync-check-XXXXXX)
 pids=""
 cleanup() {
   for pid in $pids; do kill "$pid" 2>/dev/null || true; done
@@ -42,9 +45,10 @@ trap 'exit 1' INT TERM
 
 # Ports of our own, from a range chosen by the process id; each is checked to be free.
 port=$((21000 + $$ % 20000))
-free_port() {
+# next_port NAME: sets NAME to the next free port.
+next_port() {
   while ss -Htln "sport = :$port" 2>/dev/null | grep -q .; do port=$((port + 1)); done
-  echo $port
+  eval "$1=$port"
   port=$((port + 1))
 }
 
@@ -54,16 +58,18 @@ for side in laptop desktop; do
   mkdir -p "$work/$side/home" "$work/$side/program/XmlData/.stfolder" "$work/$side/program/PicData"
   syncthing generate --home="$work/$side/home" >/dev/null 2>&1
   eval "${side}_id=\$(syncthing serve --home=\"$work/$side/home\" --device-id)"
-  eval "${side}_gui=\$(free_port)"
-  eval "${side}_listen=\$(free_port)"
+  next_port "${side}_gui"
+  next_port "${side}_listen"
   eval "${side}_key=key-$side-$$"
 done
 
 write_config() {
   side=$1
   eval "gui=\$${side}_gui listen=\$${side}_listen key=\$${side}_key"
+  # The form of the configuration this version of Syncthing generated.
+  version=$(sed -n 's/.*<configuration version="\([0-9]*\)".*/\1/p' "$work/$side/home/config.xml")
   cat >"$work/$side/home/config.xml" <<XML
-<configuration version="37">
+<configuration version="$version">
   <folder id="catchlog" label="catchlog" path="$work/$side/program/XmlData" type="sendreceive"
       rescanIntervalS="3600" fsWatcherEnabled="false" autoNormalize="true">
     <filesystemType>basic</filesystemType>
@@ -71,6 +77,7 @@ write_config() {
     <device id="$desktop_id"></device>
     <minDiskFree unit="%">0</minDiskFree>
     <markerName>.stfolder</markerName>
+    <maxConflicts>10</maxConflicts>
   </folder>
   <device id="$laptop_id" name="laptop" compression="metadata">
     <address>tcp://127.0.0.1:$laptop_listen</address>
@@ -162,6 +169,7 @@ settle() {
 
 # start SIDE: a copy of the program for SIDE, reading commands from a pipe.
 start() {
+  rm -f "$work/$1/commands"
   mkfifo "$work/$1/commands"
   QT_QPA_PLATFORM=offscreen "$copy" "$work/$1/program" "$1" <"$work/$1/commands" \
     >>"$work/$1/out" 2>"$work/$1/err" &
@@ -188,9 +196,18 @@ say() {
   wait_for "$1" "done $3"
   sed "/^done /d; s/^/  $1: /" "$work/$1/out"
 }
+# finish SIDE FD: "閉じる", which saves and ends the program.
+finish() {
+  say "$1" "$2" close
+  eval "pid=\$${1}_pid"
+  for i in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "$1 did not end after 閉じる"
+  wait "$pid" || fail "$1 ended with $?"
+  eval "exec ${2}>&-"
+}
 boxes() { grep '^box: ' "$work/$1/out" || true; }
 names_in() {
-  grep -o 'Name="[^"]*"' "$work/$1/program/XmlData/log.xml" | sed 's/Name="//; s/"$//' | sort |
+  grep -o ' Name="[^"]*"' "$work/$1/program/XmlData/log.xml" | sed 's/ Name="//; s/"$//' | sort |
     tr '\n' ' '
 }
 journals_in() { ls -A "$work/$1/program/XmlData" | grep 'journal' || true; }
@@ -200,11 +217,12 @@ step "laptop adds the first catch and closes; it reaches the desktop"
 start laptop 3
 say laptop 3 open
 say laptop 3 "add seed"
-say laptop 3 close
+finish laptop 3
 settle
 [ "$(names_in desktop)" = "seed " ] || fail "the desktop has '$(names_in desktop)'"
 
 step "1. the laptop's live journal reaches the desktop and is not offered there"
+start laptop 3
 say laptop 3 open
 say laptop 3 "add laptop-1"
 settle
@@ -216,13 +234,13 @@ say desktop 4 open
 [ -z "$(boxes desktop)" ] || fail "the desktop was asked: $(boxes desktop)"
 grep -qx 'entries 1' "$work/desktop/out" || fail "the desktop did not open the log"
 say desktop 4 "add desktop-1"
-say desktop 4 close
+finish desktop 4
 [ -z "$(boxes desktop)" ] || fail "the desktop's close said: $(boxes desktop)"
 settle
 ls -A "$work/laptop/program/XmlData" | grep -q "^$journal\$" || fail "the laptop's journal went"
 ls -A "$work/laptop/program/XmlData" "$work/desktop/program/XmlData" | grep -q 'kept' &&
   fail "a journal was kept aside"
-say laptop 3 close
+finish laptop 3
 settle
 for side in laptop desktop; do
   [ "$(names_in $side)" = "desktop-1 laptop-1 seed " ] || fail "$side has '$(names_in $side)'"
@@ -230,25 +248,26 @@ for side in laptop desktop; do
 done
 
 step "2. the laptop crashes with a change; the desktop leaves its journal for it"
+start laptop 3
 say laptop 3 open
 say laptop 3 "add laptop-2"
 kill -9 "$laptop_pid"
 wait "$laptop_pid" 2>/dev/null || true
 exec 3>&-
-rm "$work/laptop/commands"
 settle
 journal=$(journals_in laptop)
 [ -n "$journal" ] && [ "$(journals_in desktop)" = "$journal" ] || fail "the crashed journal did not reach the desktop"
+start desktop 4
 say desktop 4 open
 [ -z "$(boxes desktop)" ] || fail "the desktop was asked: $(boxes desktop)"
-say desktop 4 close
+finish desktop 4
 settle
 [ "$(journals_in laptop)" = "$journal" ] || fail "the laptop's journal is now '$(journals_in laptop)'"
 start laptop 3
 say laptop 3 open
 boxes laptop | grep -q '1 件あります' || fail "the laptop was not offered its change"
 grep -qx 'entries 4' "$work/laptop/out" || fail "the laptop did not restore its change"
-say laptop 3 close
+finish laptop 3
 settle
 for side in laptop desktop; do
   [ "$(names_in $side)" = "desktop-1 laptop-1 laptop-2 seed " ] || fail "$side has '$(names_in $side)'"
@@ -258,12 +277,14 @@ done
 step "4. both add a catch and close before the engine syncs"
 rest laptop POST "/rest/system/pause?device=$desktop_id" >/dev/null
 rest desktop POST "/rest/system/pause?device=$laptop_id" >/dev/null
+start laptop 3
 say laptop 3 open
 say laptop 3 "add laptop-4"
-say laptop 3 close
+finish laptop 3
+start desktop 4
 say desktop 4 open
 say desktop 4 "add desktop-4"
-say desktop 4 close
+finish desktop 4
 rest laptop POST /rest/db/scan?folder=catchlog >/dev/null
 rest desktop POST /rest/db/scan?folder=catchlog >/dev/null
 rest laptop POST "/rest/system/resume?device=$desktop_id" >/dev/null
@@ -277,10 +298,11 @@ settle
 echo "  laptop: $(visible_in laptop)"
 echo "  desktop: $(visible_in desktop)"
 visible_in laptop | grep -q 'sync-conflict' || fail "no conflict copy came"
+start laptop 3
 say laptop 3 open
 boxes laptop | grep -q '競合コピーが 1 個あります' || fail "the laptop was not asked about the copy"
 boxes laptop | grep -q '1 件のデータを取り込みました' || fail "the laptop did not take the entry in"
-say laptop 3 close
+finish laptop 3
 settle
 
 step "every entry exactly once on both computers"
@@ -291,8 +313,6 @@ for side in laptop desktop; do
   [ "$(ls "$work/$side/program/XmlData")" = "log.xml" ] || fail "$side lists $(visible_in $side)"
   [ -z "$(journals_in $side)" ] || fail "$side still has $(journals_in $side)"
 done
-say laptop 3 quit
-say desktop 4 quit
 
 echo
 echo "sync-check: passed in $(($(date +%s) - started)) s"

@@ -1,9 +1,11 @@
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
@@ -50,12 +52,12 @@ class BoxAnswerer {
       QTest::keyClick(name, Qt::Key_Return);
       return;
     }
-    if (auto* message = qobject_cast<QMessageBox*>(box)) {
-      std::printf(
-          "box: %s\n",
-          message->text().replace(QStringLiteral("\n"), QStringLiteral(" ")).toStdString().c_str());
-      std::fflush(stdout);
-    }
+    QString text;
+    for (const QLabel* label : box->findChildren<QLabel*>())
+      text += label->text();
+    std::printf("box: %s\n",
+                text.replace(QStringLiteral("\n"), QStringLiteral(" ")).toStdString().c_str());
+    std::fflush(stdout);
     for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
       if (button->text().startsWith(QStringLiteral("はい"))) {
         QTest::mouseClick(button, Qt::LeftButton);
