@@ -41,7 +41,7 @@ cleanup() {
   if [ "${keep:-0}" -eq 0 ]; then rm -rf "$work"; else echo "sync-check: left $work"; fi
 }
 trap cleanup EXIT
-trap 'exit 1' INT TERM
+trap 'exit 1' HUP INT TERM PIPE
 
 # Ports of our own, from a range chosen by the process id; each is checked to be free.
 port=$((21000 + $$ % 20000))
