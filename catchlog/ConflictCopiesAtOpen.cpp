@@ -9,6 +9,7 @@
 #include "platform/MessageText.h"
 #include "storage/ConflictCopyName.h"
 #include "storage/ConflictCopyTakeIn.h"
+#include "storage/CrashJournal.h"
 #include "storage/RecordStore.h"
 
 namespace {
@@ -47,18 +48,25 @@ void TakeInConflictCopies(RecordStore& store, CrashJournal& journal) {
                        "取り込みますか？"),
                  {std::to_string(copies.size()), Lines(copies, true)});
   if (!Confirm(question)) return;
+  // A copy is set aside only once its entries are safe in the journal; without one they are
+  // safe only when the log is saved, and the copy stays until then.
+  const bool journalled = journal.Start();
   std::size_t added = 0;
   std::vector<std::string> unreadable;
   std::vector<std::string> staying;
   std::vector<std::string> setAside;
   for (const std::string& copy : copies) {
+    std::vector<EntryValues> missing;
     try {
-      added += TakeInConflictCopy(store, journal, copy);
+      missing = EntriesMissingFrom(store, copy);
     } catch (const Failure&) {
       unreadable.push_back(copy);
       continue;
     }
-    const std::string aside = SetConflictCopyAside(copy);
+    // A failure here (the journal cannot be written) is the run's to report; the copy stays.
+    AddEntries(store, journal, missing);
+    added += missing.size();
+    const std::string aside = journalled ? SetConflictCopyAside(copy) : std::string();
     (aside.empty() ? staying : setAside).push_back(aside.empty() ? copy : aside);
   }
   std::string notice =
@@ -72,9 +80,7 @@ void TakeInConflictCopies(RecordStore& store, CrashJournal& journal) {
               Lines(unreadable, false);
   }
   if (!staying.empty()) {
-    notice += Cp932(
-                  "\r\n次のコピーは名前を変えられないため, そのまま残しました"
-                  "（次に開くときにまた確認します）:") +
+    notice += Cp932("\r\n次のコピーはそのまま残しました（次に開くときにまた確認します）:") +
               Lines(staying, false);
   }
   ShowInformation(notice);

@@ -17,9 +17,6 @@
 
 namespace {
 
-// An entry's values in the log's field order; an absent value differs from an empty one.
-using EntryValues = std::vector<std::optional<std::string>>;
-
 constexpr int kMostSetAside = 1000;
 
 // The values of every entry of `source`, in the field order of `fields`; a field the source
@@ -45,30 +42,32 @@ std::vector<EntryValues> EntriesOf(const RecordStore& source, const std::vector<
 
 }  // namespace
 
-std::size_t TakeInConflictCopy(RecordStore& store, CrashJournal& journal,
-                               const std::string& copyPath) {
+std::vector<EntryValues> EntriesMissingFrom(const RecordStore& store, const std::string& copyPath) {
+  // Built open on the empty structure: closed first, then opened on the copy.
+  RecordStore copy(store.Name(), StoredEmptyStructure());
+  copy.Close();
+  copy.SetFileName(copyPath);
+  copy.Open();
+  std::map<EntryValues, std::size_t> held;
+  for (EntryValues& entry : EntriesOf(store, store.Fields()))
+    ++held[std::move(entry)];
   std::vector<EntryValues> missing;
-  {
-    // Built open on the empty structure: closed first, then opened on the copy.
-    RecordStore copy(store.Name(), StoredEmptyStructure());
-    copy.Close();
-    copy.SetFileName(copyPath);
-    copy.Open();
-    std::map<EntryValues, std::size_t> held;
-    for (EntryValues& entry : EntriesOf(store, store.Fields()))
-      ++held[std::move(entry)];
-    for (EntryValues& entry : EntriesOf(copy, store.Fields())) {
-      auto found = held.find(entry);
-      if (found != held.end() && found->second > 0) {
-        --found->second;
-      } else {
-        missing.push_back(std::move(entry));
-      }
+  for (EntryValues& entry : EntriesOf(copy, store.Fields())) {
+    auto found = held.find(entry);
+    if (found != held.end() && found->second > 0) {
+      --found->second;
+    } else {
+      missing.push_back(std::move(entry));
     }
-    copy.Close();
   }
+  copy.Close();
+  return missing;
+}
+
+void AddEntries(RecordStore& store, CrashJournal& journal,
+                const std::vector<EntryValues>& entries) {
   const std::vector<Field>& fields = store.Fields();
-  for (const EntryValues& entry : missing) {
+  for (const EntryValues& entry : entries) {
     store.Append();
     try {
       for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -82,7 +81,6 @@ std::size_t TakeInConflictCopy(RecordStore& store, CrashJournal& journal,
     store.AcceptAllChanges();
     journal.Flush();
   }
-  return missing.size();
 }
 
 std::string SetConflictCopyAside(const std::string& copyPath) {

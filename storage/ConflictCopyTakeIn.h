@@ -1,19 +1,24 @@
 #pragma once
 
-#include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 class CrashJournal;
 class RecordStore;
 
-// Adds to the open catch log `store` every entry of the conflict copy at `copyPath` (CP932)
-// that the log does not hold, compared by all values and counting duplicates, each as the
-// window adds one: appended, posted, accepted and flushed to `journal`. An entry both sides
-// edited is in the log as one side has it and in the copy as the other: both are kept. No
-// entry of the log is changed or removed. Gives the number added; fails, having added none,
+// An entry's values in the log's field order; an absent value differs from an empty one.
+using EntryValues = std::vector<std::optional<std::string>>;
+
+// The entries of the conflict copy at `copyPath` (CP932) that the open catch log `store` does
+// not hold, compared by all values and counting duplicates. An entry both sides edited is in
+// the log as one side has it and in the copy as the other: the copy's is among them. Fails
 // when the copy cannot be read.
-std::size_t TakeInConflictCopy(RecordStore& store, CrashJournal& journal,
-                               const std::string& copyPath);
+std::vector<EntryValues> EntriesMissingFrom(const RecordStore& store, const std::string& copyPath);
+
+// Adds the entries to the log, each as the window adds one: appended, posted, accepted and
+// flushed to `journal`. No entry of the log is changed or removed.
+void AddEntries(RecordStore& store, CrashJournal& journal, const std::vector<EntryValues>& entries);
 
 // Moves a conflict copy whose entries are in the log to a hidden name of its own beside it,
 // which no open dialog lists and nothing replaces; gives that path (CP932), or an empty one

@@ -25,6 +25,13 @@ std::vector<std::string> Names(const RecordStore& store) {
   return names;
 }
 
+// What the open does with one copy: gives the number of entries it added.
+std::size_t TakeIn(RecordStore& store, CrashJournal& journal, const std::string& copy) {
+  const auto missing = EntriesMissingFrom(store, copy);
+  AddEntries(store, journal, missing);
+  return missing.size();
+}
+
 class ConflictCopyTakeInTest : public testing::Test {
  protected:
   ConflictCopyTakeInTest() {
@@ -46,13 +53,13 @@ class ConflictCopyTakeInTest : public testing::Test {
 };
 
 TEST_F(ConflictCopyTakeInTest, WhatTheLogLacksComesInOnceAndNothingItHoldsGoes) {
-  EXPECT_EQ(TakeInConflictCopy(store, *journal, folder.Path(kCopy)), 3u);
+  EXPECT_EQ(TakeIn(store, *journal, folder.Path(kCopy)), 3u);
   const std::vector<std::string> expected{"ayu/-", "iwana/-", "iwana/-", "koi/m",
                                           "koi/o", "iwana/-", "yamame/-"};
   EXPECT_EQ(Names(store), expected);
   EXPECT_EQ(store.ChangeLogCount(), 0);
   // Taken in twice, nothing more comes.
-  EXPECT_EQ(TakeInConflictCopy(store, *journal, folder.Path(kCopy)), 0u);
+  EXPECT_EQ(TakeIn(store, *journal, folder.Path(kCopy)), 0u);
   // Each addition is in the journal: a crash now loses none.
   store.SetFileName("");
   store.Close();
@@ -70,7 +77,7 @@ TEST_F(ConflictCopyTakeInTest, WhatTheLogLacksComesInOnceAndNothingItHoldsGoes) 
 
 TEST_F(ConflictCopyTakeInTest, ACopyThatCannotBeReadAddsNothingAndStays) {
   folder.Write(kCopy, "<DATAPACKET Version=\"2.0\"><METADATA>");
-  EXPECT_THROW(TakeInConflictCopy(store, *journal, folder.Path(kCopy)), Failure);
+  EXPECT_THROW(TakeIn(store, *journal, folder.Path(kCopy)), Failure);
   EXPECT_EQ(store.EntryCount(), 4);
   EXPECT_EQ(folder.Read(kCopy), "<DATAPACKET Version=\"2.0\"><METADATA>");
 }
