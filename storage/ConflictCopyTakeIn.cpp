@@ -78,9 +78,11 @@ void AddEntries(RecordStore& store, CrashJournal& journal,
       store.Cancel();
       throw;
     }
-    store.AcceptAllChanges();
-    journal.Flush();
+    store.AcceptAllChanges();  // one journal record per entry, as the window makes them
   }
+  // Flushed once: until the copy is set aside its entries are safe in it, and a copy of a
+  // hundred thousand entries must not take as many waits for the disk.
+  journal.Flush();
 }
 
 std::string SetConflictCopyAside(const std::string& copyPath) {

@@ -16,8 +16,8 @@ using EntryValues = std::vector<std::optional<std::string>>;
 // when the copy cannot be read.
 std::vector<EntryValues> EntriesMissingFrom(const RecordStore& store, const std::string& copyPath);
 
-// Adds the entries to the log, each as the window adds one: appended, posted, accepted and
-// flushed to `journal`. No entry of the log is changed or removed.
+// Adds the entries to the log, each as the window adds one (appended, posted, accepted), and
+// flushes them to `journal`. No entry of the log is changed or removed.
 void AddEntries(RecordStore& store, CrashJournal& journal, const std::vector<EntryValues>& entries);
 
 // Moves a conflict copy whose entries are in the log to a hidden name of its own beside it,
