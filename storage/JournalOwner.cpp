@@ -60,10 +60,13 @@ JournalOwner ThisJournalOwner() {
   return {geteuid(), forTests ? ComputerTag(*forTests) : ThisComputerTag()};
 }
 
+std::string JournalNameEnd(const JournalOwner& owner) {
+  return ".u" + std::to_string(owner.user) + "-" + owner.computer + ".journal";
+}
+
 std::string OwnedJournalPath(std::string_view dataPath, const JournalOwner& owner,
                              std::size_t reserve) {
-  const std::string end = ".u" + std::to_string(owner.user) + "-" + owner.computer + ".journal";
-  return files::HiddenSiblingPath(dataPath, end, reserve);
+  return files::HiddenSiblingPath(dataPath, JournalNameEnd(owner), reserve);
 }
 
 std::string EarlierJournalPath(std::string_view dataPath, std::size_t reserve) {

@@ -25,6 +25,9 @@ void UseComputerIdentity(std::string identity);
 // be published and the name travels wherever the folder does.
 std::string ComputerTag(std::string_view identity);
 
+// What follows the data file's name in `owner`'s journal's name: ".u<uid>-<computer>.journal".
+std::string JournalNameEnd(const JournalOwner& owner);
+
 // The CP932 path of `owner`'s journal beside the CP932 data file path (its short form when the
 // name, with `reserve` bytes more, would not fit the file-name limit).
 std::string OwnedJournalPath(std::string_view dataPath, const JournalOwner& owner,

@@ -4,8 +4,8 @@
 
 #include "storage/JournalOwner.h"
 
-// The name of the crash journal this run keeps beside the data file `dataName`.
+// The name of the crash journal this run keeps beside the data file `dataName` (a name short
+// enough to need no short form).
 inline std::string OwnJournalName(const std::string& dataName) {
-  const std::string path = OwnedJournalPath("/" + dataName, ThisJournalOwner(), 10);
-  return path.substr(1);
+  return "." + dataName + JournalNameEnd(ThisJournalOwner());
 }
