@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/MessageDialog.h"
+#include "catchlog/ConflictCopiesAtOpen.h"
 #include "catchlog/JournalAtOpen.h"
 #include "controls/ByteLimitedEdit.h"
 #include "controls/DataGrid.h"
@@ -372,6 +373,7 @@ void TfrmTarnwick::OpenDataFileAt(const std::string& path) {
   FileClose->setEnabled(true);
   FileOpen->setEnabled(false);
   SettleJournal(journal, cdsFish);
+  TakeInConflictCopies(cdsFish, journal);
 }
 
 void TfrmTarnwick::AddEntry() {

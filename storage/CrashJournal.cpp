@@ -15,6 +15,7 @@
 #include "platform/MessageText.h"
 #include "storage/ContentHash.h"
 #include "storage/JournalChanges.h"
+#include "storage/JournalOwner.h"
 
 namespace {
 
@@ -28,11 +29,8 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// ".<name>.journal" beside the data file, or its short form when that name, kept aside with
-// ".kept-1000" after it, would not fit the file-name limit.
-std::string JournalPathOf(std::string_view dataPath) {
-  return files::HiddenSiblingPath(dataPath, ".journal", std::string_view(".kept-1000").size());
-}
+// Room for ".kept-1000" after a journal's name.
+constexpr std::size_t kKeptAsideRoom = std::string_view(".kept-1000").size();
 
 void SyncFolder(const std::string& path) {
   const UniqueFd folder(open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -72,8 +70,11 @@ void CrashJournal::Opened(std::string_view fileName, std::uint64_t packetHash) {
   queued_.clear();
   offered_ = JournalContent();
   keptPath_.clear();
-  path_ = fileName.empty() ? std::string() : JournalPathOf(fileName);
+  path_ = fileName.empty() ? std::string()
+                           : OwnedJournalPath(fileName, ThisJournalOwner(), kKeptAsideRoom);
   systemPath_ = path_.empty() ? std::string() : cp932::ToSystemName(path_).value_or("");
+  ownPath_ = path_;
+  ownSystemPath_ = systemPath_;
   disabled_ = systemPath_.empty();
   identity_ = JournalIdentity();
   identity_.hash = packetHash;
@@ -135,7 +136,9 @@ JournalFinding CrashJournal::Examine(const RecordStore& store) {
   restoredMerge_.reset();
   if (disabled_ || fd_.IsOpen()) return JournalFinding::None;
   struct stat status {};
-  if (lstat(systemPath_.c_str(), &status) != 0) return JournalFinding::None;
+  if (lstat(systemPath_.c_str(), &status) != 0 && !TakeEarlierForm(store.FileName(), status)) {
+    return JournalFinding::None;
+  }
   UniqueFd fd(-1);
   // Only a plain file of this user's is opened: a link is never followed, and a file someone
   // else put there is neither read nor written.
@@ -323,7 +326,24 @@ std::string CrashJournal::KeepAsideFile(UniqueFd& fd) {
   return path_;
 }
 
+bool CrashJournal::TakeEarlierForm(std::string_view dataPath, struct stat& status) {
+  const std::string path = EarlierJournalPath(dataPath, kKeptAsideRoom);
+  const auto systemPath = cp932::ToSystemName(path);
+  // It names no owner: only a plain file of this user's is taken for this user's; anything
+  // else there may be another user's, and stays as it is.
+  if (!systemPath || lstat(systemPath->c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_uid != geteuid()) {
+    return false;
+  }
+  path_ = path;
+  systemPath_ = *systemPath;
+  return true;
+}
+
 bool CrashJournal::Create() {
+  // A journal this run makes is always under its owner's name.
+  path_ = ownPath_;
+  systemPath_ = ownSystemPath_;
   UniqueFd fd(files::Calls().Open(systemPath_.c_str(),
                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd.IsOpen() && errno == EEXIST) {

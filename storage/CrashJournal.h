@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -31,7 +32,7 @@ enum class JournalFinding {
 };
 
 // The crash journal of one data file: a hidden file in the data file's folder, named after it
-// (".<name>.journal"), that holds every batch of changes the record store accepted since the
+// and its owner, that holds every batch of changes the record store accepted since the
 // file was opened, so that a run ended by a crash, a power cut or a kill loses nothing that
 // was accepted. It is created when the file is opened (exclusively, never through a link),
 // flushed to disk after each change, locked for the life of the run (an exclusive flock, so
@@ -93,6 +94,9 @@ class CrashJournal final : public StoreJournal {
   // Opens a new journal exclusively; false when the name is taken, a failure when the file
   // cannot be made.
   bool Create();
+  // Looks at the journal of the earlier form, which named no owner, when this run's owner has
+  // none: true, with its status and its name as the journal's, when it is this user's file.
+  bool TakeEarlierForm(std::string_view dataPath, struct stat& status);
   void Own(files::posix::UniqueFd& fd, std::size_t length);
   void Remove();
   // Writes `bytes` at the journal's end and flushes them; false, with the end as it was,
@@ -109,6 +113,8 @@ class CrashJournal final : public StoreJournal {
 
   std::string path_;        // CP932
   std::string systemPath_;  // UTF-8; empty when the journal cannot be named
+  std::string ownPath_;     // this run's owner's journal (CP932), and its UTF-8 form
+  std::string ownSystemPath_;
   JournalIdentity identity_;
   files::posix::UniqueFd fd_{-1};  // the journal this run writes, locked
   std::size_t length_ = 0;         // its whole bytes, the header included

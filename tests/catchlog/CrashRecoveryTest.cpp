@@ -26,6 +26,7 @@
 #include "storage/EntryLayout.h"
 #include "storage/JournalFormat.h"
 #include "tests/catchlog/session/JournalSession.h"
+#include "tests/support/JournalName.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TempFolder.h"
 
@@ -199,12 +200,13 @@ TEST_F(CrashRecoveryTest, DeclinedTheJournalIsKeptAsideAndNeverOfferedAgain) {
                   }}),
             2);
   EXPECT_EQ(notice, Cp932("復元しなかった変更記録を ") +
-                        data.folder.Path("XmlData/.log.xml.journal.kept-1") +
+                        data.folder.Path("XmlData/" + OwnJournalName("log.xml") + ".kept-1") +
                         Cp932(" に残しました。"));
   EXPECT_EQ(window.cdsFish.EntryCount(), 3);
   window.cdsFish.Close();
   EXPECT_EQ(data.folder.Read("XmlData/log.xml"), journal_session::InitialCatchLog());
-  EXPECT_EQ(DataNames(), (std::vector<std::string>{".log.xml.journal.kept-1", "log.xml"}));
+  EXPECT_EQ(DataNames(),
+            (std::vector<std::string>{OwnJournalName("log.xml") + ".kept-1", "log.xml"}));
 
   TfrmTarnwick again;
   again.FormCreate();
@@ -315,11 +317,11 @@ std::string FailureBoxText(QWidget& box) {
 
 TEST_F(CrashRecoveryTest, ADamagedJournalOffersWhatCameBeforeTheDamageAndIsKeptWhole) {
   ASSERT_TRUE(RunChildUntilKilled(data.folder.Path(), {"after", "4"}));
-  std::string damaged = data.folder.Read("XmlData/.log.xml.journal");
+  std::string damaged = data.folder.Read("XmlData/" + OwnJournalName("log.xml"));
   const auto starts = JournalRecordStarts(damaged);
   ASSERT_EQ(starts.size(), 4u);
   damaged[starts[2] + 9] ^= 0x02;  // the third record's length; a whole fourth follows it
-  data.folder.Write("XmlData/.log.xml.journal", damaged);
+  data.folder.Write("XmlData/" + OwnJournalName("log.xml"), damaged);
   std::string question, notice;
   EXPECT_EQ(Open({[&](QWidget& box) {
                     question = ShownText(box);
@@ -332,22 +334,23 @@ TEST_F(CrashRecoveryTest, ADamagedJournalOffersWhatCameBeforeTheDamageAndIsKeptW
                     ModalAnswer::Key(Qt::Key_Return)(box);
                   }}),
             2);
-  const std::string journal = data.folder.Path("XmlData/.log.xml.journal");
+  const std::string journal = data.folder.Path("XmlData/" + OwnJournalName("log.xml"));
   EXPECT_EQ(question,
             Cp932("前回、保存されずに終了した変更のうち, 壊れていない 2 件を復元できます。"
                   "\n復元しますか？"));
   EXPECT_EQ(notice, Cp932("変更記録 ") + journal +
                         Cp932(" は途中が壊れていたため, 壊れる前の 2 件だけを復元し, 記録全体を ") +
                         journal + Cp932(".kept-1 に残しました。"));
-  EXPECT_EQ(data.folder.Read("XmlData/.log.xml.journal.kept-1"), damaged);
+  EXPECT_EQ(data.folder.Read("XmlData/" + OwnJournalName("log.xml") + ".kept-1"), damaged);
   window.cdsFish.Close();
   EXPECT_EQ(data.folder.Read("XmlData/log.xml"), Uninterrupted(2));
-  EXPECT_EQ(DataNames(), (std::vector<std::string>{".log.xml.journal.kept-1", "log.xml"}));
+  EXPECT_EQ(DataNames(),
+            (std::vector<std::string>{OwnJournalName("log.xml") + ".kept-1", "log.xml"}));
 }
 
 TEST_F(CrashRecoveryTest, AQuestionClosedWithoutAnAnswerLeavesTheJournalToBeAskedAgain) {
   ASSERT_TRUE(RunChildUntilKilled(data.folder.Path(), {"after", "2"}));
-  const std::string before = data.folder.Read("XmlData/.log.xml.journal");
+  const std::string before = data.folder.Read("XmlData/" + OwnJournalName("log.xml"));
   std::string notice;
   EXPECT_EQ(Open({[](QWidget& box) { box.close(); },
                   [&](QWidget& box) {
@@ -356,21 +359,21 @@ TEST_F(CrashRecoveryTest, AQuestionClosedWithoutAnAnswerLeavesTheJournalToBeAske
                   }}),
             2);
   // The journal keeps its name, so this run can keep none, and says so.
-  EXPECT_EQ(notice, Cp932("変更記録 ") + data.folder.Path("XmlData/.log.xml.journal") +
+  EXPECT_EQ(notice, Cp932("変更記録 ") + data.folder.Path("XmlData/" + OwnJournalName("log.xml")) +
                         Cp932(" を作成できません。\nこのデータファイルへの変更は, "
                               "ウィンドウを閉じて保存されるまで守られません。"));
   EXPECT_EQ(window.cdsFish.EntryCount(), 3);
   journal_session::Answerer yes("log.xml");
   journal_session::MakeChange(window, 1);
   window.cdsFish.Close();
-  EXPECT_EQ(data.folder.Read("XmlData/.log.xml.journal"), before);
-  EXPECT_EQ(DataNames(), (std::vector<std::string>{".log.xml.journal", "log.xml"}));
+  EXPECT_EQ(data.folder.Read("XmlData/" + OwnJournalName("log.xml")), before);
+  EXPECT_EQ(DataNames(), (std::vector<std::string>{OwnJournalName("log.xml"), "log.xml"}));
 }
 
 TEST_F(CrashRecoveryTest, WhenNoJournalCanBeKeptTheOpenSaysSoOnceAndGoesOn) {
-  data.folder.Write("XmlData/.log.xml.journal", "not a journal");
+  data.folder.Write("XmlData/" + OwnJournalName("log.xml"), "not a journal");
   for (int n = 1; n <= 1000; ++n)
-    data.folder.Write("XmlData/.log.xml.journal.kept-" + std::to_string(n), "");
+    data.folder.Write("XmlData/" + OwnJournalName("log.xml") + ".kept-" + std::to_string(n), "");
   std::string notice, failure;
   EXPECT_EQ(Open({[&](QWidget& box) {
                     notice = ShownText(box);
@@ -381,7 +384,7 @@ TEST_F(CrashRecoveryTest, WhenNoJournalCanBeKeptTheOpenSaysSoOnceAndGoesOn) {
                     ModalAnswer::Key(Qt::Key_Return)(box);
                   }}),
             2);
-  const std::string journal = data.folder.Path("XmlData/.log.xml.journal");
+  const std::string journal = data.folder.Path("XmlData/" + OwnJournalName("log.xml"));
   EXPECT_EQ(notice, Cp932("変更記録 ") + journal +
                         Cp932(" を作成できません。\nこのデータファイルへの変更は, "
                               "ウィンドウを閉じて保存されるまで守られません。"));
@@ -396,19 +399,20 @@ TEST_F(CrashRecoveryTest, WhenNoJournalCanBeKeptTheOpenSaysSoOnceAndGoesOn) {
 }
 
 TEST_F(CrashRecoveryTest, AnotherUsersFileUnderTheJournalsNameIsKeptAsideUnopened) {
-  data.folder.Write("XmlData/.log.xml.journal", "not ours");
-  ASSERT_EQ(chown(data.folder.Path("XmlData/.log.xml.journal").c_str(), 65534, 65534), 0);
+  data.folder.Write("XmlData/" + OwnJournalName("log.xml"), "not ours");
+  ASSERT_EQ(chown(data.folder.Path("XmlData/" + OwnJournalName("log.xml")).c_str(), 65534, 65534),
+            0);
   std::string failure;
   EXPECT_EQ(Open({[&](QWidget& box) {
               failure = FailureBoxText(box);
               ModalAnswer::Key(Qt::Key_Return)(box);
             }}),
             1);
-  const std::string journal = data.folder.Path("XmlData/.log.xml.journal");
+  const std::string journal = data.folder.Path("XmlData/" + OwnJournalName("log.xml"));
   EXPECT_EQ(failure, Cp932("変更記録 ") + journal +
                          Cp932(" はほかのユーザーのものなので, 開かずに ") + journal +
                          Cp932(".kept-1 に残しました."));
-  EXPECT_EQ(data.folder.Read("XmlData/.log.xml.journal.kept-1"), "not ours");
+  EXPECT_EQ(data.folder.Read("XmlData/" + OwnJournalName("log.xml") + ".kept-1"), "not ours");
   struct stat status {};
   ASSERT_EQ(stat(journal.c_str(), &status), 0);  // this run's own, made afresh
   EXPECT_EQ(status.st_uid, geteuid());

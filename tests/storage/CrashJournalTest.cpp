@@ -15,6 +15,7 @@
 #include "storage/JournalFormat.h"
 #include "tests/storage/CatchLogFixture.h"
 #include "tests/support/FailureText.h"
+#include "tests/support/JournalName.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ class CrashJournalTest : public testing::Test {
     store.SetFileName("");  // its close then saves nothing
   }
 
-  std::string JournalBytes() { return folder.Read(".log.xml.journal"); }
+  std::string JournalBytes() { return folder.Read(OwnJournalName("log.xml")); }
 
   TempFolder folder;
 };
@@ -129,8 +130,8 @@ TEST_F(CrashJournalTest, ANormalRunLeavesNoJournalAndACrashedOneIsRestoredByteFo
     store.Open();
     Session()[0](store);
     journal.Flush();
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{".log.xml.journal", "log.xml"}));
-    EXPECT_EQ(folder.Mode(".log.xml.journal"), 0600u);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{OwnJournalName("log.xml"), "log.xml"}));
+    EXPECT_EQ(folder.Mode(OwnJournalName("log.xml")), 0600u);
   }
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.xml"});  // saved, then removed
 
@@ -417,6 +418,7 @@ TEST_F(CrashJournalTest, AJournalOfTheEarlierFormIsRestoredWhereItFitsAndCounted
   const auto fields = RecordStore("cdsFish", CatchLogDocument(kRows)).Fields();
   CrashAfter(Session().size());
   const std::string earlier = EarlierForm(JournalBytes(), fields);
+  std::remove(folder.Path(OwnJournalName("log.xml")).c_str());
   const struct {
     const char* name;
     bool changed;
@@ -446,7 +448,7 @@ TEST_F(CrashJournalTest, AJournalOfTheEarlierFormIsRestoredWhereItFitsAndCounted
       }
       // The journal goes on in the current form.
       ASSERT_TRUE(journal.Start());
-      EXPECT_EQ(JournalBytes()[3], '2');
+      EXPECT_EQ(folder.Read(".log.xml.journal")[3], '2');
       store.SetFileName("");
     }
     CrashJournal journal;
@@ -477,13 +479,13 @@ TEST_F(CrashJournalTest, AReplacingJournalACrashLeftIsRemovedButNothingElseOfTha
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    folder.Write(".log.xml.journal.new", c.bytes);
+    folder.Write(OwnJournalName("log.xml") + ".new", c.bytes);
     CrashJournal journal;
     RecordStore store("cdsFish", StoredEmptyStructure());
     store.SetJournal(&journal);
     OpenOn(store, folder.Path("log.xml"));
     EXPECT_EQ(journal.Examine(store), JournalFinding::Offered);
-    EXPECT_EQ(std::filesystem::exists(folder.Path(".log.xml.journal.new")), c.stays);
+    EXPECT_EQ(std::filesystem::exists(folder.Path(OwnJournalName("log.xml") + ".new")), c.stays);
     journal.Leave();
     store.SetFileName("");
   }
@@ -501,14 +503,15 @@ TEST_F(CrashJournalTest, AJournalWhoseChangesDoNotFitTheFilesStructureIsKeptAsid
   store.SetJournal(&journal);
   OpenOn(store, folder.Path("log.xml"));
   EXPECT_EQ(journal.Examine(store), JournalFinding::Unfit);
-  EXPECT_EQ(journal.KeptPath(), folder.Path(".log.xml.journal.kept-1"));
-  EXPECT_EQ(folder.Read(".log.xml.journal.kept-1"), journalBytes);
+  EXPECT_EQ(journal.KeptPath(), folder.Path(OwnJournalName("log.xml") + ".kept-1"));
+  EXPECT_EQ(folder.Read(OwnJournalName("log.xml") + ".kept-1"), journalBytes);
   store.SetFileName("");
 }
 
 TEST_F(CrashJournalTest, AJournalThatHoldsNoRecordGoesWithoutAWord) {
   CrashAfter(1);
   const std::string header = JournalBytes().substr(0, kJournalHeaderSize);
+  std::remove(folder.Path(OwnJournalName("log.xml")).c_str());
   std::string otherHeader = header;
   otherHeader[12] ^= 1;  // another file's, its checksum no longer right either
   std::string earlierHeader = header;
@@ -529,7 +532,7 @@ TEST_F(CrashJournalTest, AJournalThatHoldsNoRecordGoesWithoutAWord) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    folder.Write(".log.xml.journal", c.bytes);
+    folder.Write(OwnJournalName("log.xml"), c.bytes);
     CrashJournal journal;
     RecordStore store("cdsFish", StoredEmptyStructure());
     store.SetJournal(&journal);
@@ -541,13 +544,13 @@ TEST_F(CrashJournalTest, AJournalThatHoldsNoRecordGoesWithoutAWord) {
     store.SetFileName("");
   }
   // What is not a journal's beginning stays, aside.
-  folder.Write(".log.xml.journal", "not a journal");
+  folder.Write(OwnJournalName("log.xml"), "not a journal");
   CrashJournal journal;
   RecordStore store("cdsFish", StoredEmptyStructure());
   store.SetJournal(&journal);
   OpenOn(store, folder.Path("log.xml"));
   EXPECT_EQ(journal.Examine(store), JournalFinding::Unreadable);
-  EXPECT_EQ(folder.Read(".log.xml.journal.kept-1"), "not a journal");
+  EXPECT_EQ(folder.Read(OwnJournalName("log.xml") + ".kept-1"), "not a journal");
   store.SetFileName("");
 }
 
@@ -598,9 +601,10 @@ TEST_F(CrashJournalTest, AFailedWriteIsReportedAndItsChangesGoWithTheNext) {
       session[s](store);
       journal.UseWriteCall(s == 1 ? DiskFull : s == 2 ? HalfThenDiskFull : ::pwrite);
       const std::string failure = FailureText([&] { journal.Flush(); });
-      EXPECT_EQ(failure, s == 1 || s == 2 ? Cp932("ファイル ") + folder.Path(".log.xml.journal") +
-                                                Cp932(" を作成できません")
-                                          : "(no failure)");
+      EXPECT_EQ(failure, s == 1 || s == 2
+                             ? Cp932("ファイル ") + folder.Path(OwnJournalName("log.xml")) +
+                                   Cp932(" を作成できません")
+                             : "(no failure)");
     }
     store.SetFileName("");
   }
@@ -661,7 +665,7 @@ TEST_F(CrashJournalTest, ADamagedJournalGivesBackWhatIsWholeAndIsKeptAsideWhole)
   std::string damaged = JournalBytes();
   const auto starts = JournalRecordStarts(damaged);
   damaged[starts[4] + 10] ^= 0x40;  // the fifth record's length runs far past the end
-  folder.Write(".log.xml.journal", damaged);
+  folder.Write(OwnJournalName("log.xml"), damaged);
   {
     CrashJournal journal;
     RecordStore store("cdsFish", StoredEmptyStructure());
@@ -671,7 +675,7 @@ TEST_F(CrashJournalTest, ADamagedJournalGivesBackWhatIsWholeAndIsKeptAsideWhole)
     EXPECT_TRUE(journal.OfferedDamaged());
     EXPECT_EQ(journal.OfferedChanges(), 4u);
     journal.Restore(store);
-    EXPECT_EQ(journal.KeptPath(), folder.Path(".log.xml.journal.kept-1"));
+    EXPECT_EQ(journal.KeptPath(), folder.Path(OwnJournalName("log.xml") + ".kept-1"));
     ASSERT_TRUE(journal.Start());
     // This run's journal starts with the changes made again: a crash now loses none of them.
     const JournalContent own = ReadJournal(JournalBytes(), store.Fields(), 3);
@@ -679,7 +683,7 @@ TEST_F(CrashJournalTest, ADamagedJournalGivesBackWhatIsWholeAndIsKeptAsideWhole)
     EXPECT_FALSE(own.damaged);
     store.SetFileName("");
   }
-  EXPECT_EQ(folder.Read(".log.xml.journal.kept-1"), damaged);
+  EXPECT_EQ(folder.Read(OwnJournalName("log.xml") + ".kept-1"), damaged);
   CrashJournal journal;
   RecordStore store("cdsFish", StoredEmptyStructure());
   store.SetJournal(&journal);
@@ -689,22 +693,23 @@ TEST_F(CrashJournalTest, ADamagedJournalGivesBackWhatIsWholeAndIsKeptAsideWhole)
   journal.Restore(store);
   store.Close();
   EXPECT_EQ(folder.Read("log.xml"), Uninterrupted(4));
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{".log.xml.journal.kept-1", "log.xml"}));
-  EXPECT_EQ(folder.Read(".log.xml.journal.kept-1"), damaged);
+  EXPECT_EQ(folder.Names(),
+            (std::vector<std::string>{OwnJournalName("log.xml") + ".kept-1", "log.xml"}));
+  EXPECT_EQ(folder.Read(OwnJournalName("log.xml") + ".kept-1"), damaged);
 }
 
 TEST_F(CrashJournalTest, DamageBeforeAnyWholeRecordIsUnreadableAndKeptAside) {
   CrashAfter(2);
   std::string damaged = JournalBytes();
   damaged[kJournalHeaderSize + 2] ^= 1;  // the first record's checksum; the second follows
-  folder.Write(".log.xml.journal", damaged);
+  folder.Write(OwnJournalName("log.xml"), damaged);
   CrashJournal journal;
   RecordStore store("cdsFish", StoredEmptyStructure());
   store.SetJournal(&journal);
   OpenOn(store, folder.Path("log.xml"));
   EXPECT_EQ(journal.Examine(store), JournalFinding::Unreadable);
-  EXPECT_EQ(journal.KeptPath(), folder.Path(".log.xml.journal.kept-1"));
-  EXPECT_EQ(folder.Read(".log.xml.journal.kept-1"), damaged);
+  EXPECT_EQ(journal.KeptPath(), folder.Path(OwnJournalName("log.xml") + ".kept-1"));
+  EXPECT_EQ(folder.Read(OwnJournalName("log.xml") + ".kept-1"), damaged);
   store.SetFileName("");
 }
 
@@ -748,7 +753,7 @@ TEST_F(CrashJournalTest, AJournalWhoseChangesTheFileAlreadyHoldsGoesWithoutAWord
     }
     store.Close();
   }
-  ASSERT_EQ(folder.Names(), (std::vector<std::string>{".log.xml.journal", "log.xml"}));
+  ASSERT_EQ(folder.Names(), (std::vector<std::string>{OwnJournalName("log.xml"), "log.xml"}));
   const std::string saved = folder.Read("log.xml");
   CrashJournal journal;
   RecordStore store("cdsFish", StoredEmptyStructure());
@@ -768,14 +773,16 @@ TEST_F(CrashJournalTest, WhatIsNotThisUsersPlainFileIsNeitherOpenedNorTakenOver)
     JournalFinding finding;
   } cases[] = {
       {"a link",
-       [&] { symlink(folder.Path("target").c_str(), folder.Path(".log.xml.journal").c_str()); },
+       [&] {
+         symlink(folder.Path("target").c_str(), folder.Path(OwnJournalName("log.xml")).c_str());
+       },
        JournalFinding::NotAFile},
-      {"a folder", [&] { mkdir(folder.Path(".log.xml.journal").c_str(), 0700); },
+      {"a folder", [&] { mkdir(folder.Path(OwnJournalName("log.xml")).c_str(), 0700); },
        JournalFinding::NotAFile},
       {"another user's file",
        [&] {
          CrashAfter(1);
-         ASSERT_EQ(chown(folder.Path(".log.xml.journal").c_str(), 65534, 65534), 0);
+         ASSERT_EQ(chown(folder.Path(OwnJournalName("log.xml")).c_str(), 65534, 65534), 0);
        },
        JournalFinding::NotOwned},
   };
@@ -787,16 +794,16 @@ TEST_F(CrashJournalTest, WhatIsNotThisUsersPlainFileIsNeitherOpenedNorTakenOver)
     store.SetJournal(&journal);
     OpenOn(store, folder.Path("log.xml"));
     EXPECT_EQ(journal.Examine(store), c.finding);
-    EXPECT_EQ(journal.KeptPath(), folder.Path(".log.xml.journal.kept-1"));
+    EXPECT_EQ(journal.KeptPath(), folder.Path(OwnJournalName("log.xml") + ".kept-1"));
     // This run's own journal is a new file of its own.
     EXPECT_TRUE(journal.Start());
     struct stat status {};
-    ASSERT_EQ(lstat(folder.Path(".log.xml.journal").c_str(), &status), 0);
+    ASSERT_EQ(lstat(folder.Path(OwnJournalName("log.xml")).c_str(), &status), 0);
     EXPECT_TRUE(S_ISREG(status.st_mode));
     EXPECT_EQ(status.st_uid, geteuid());
     EXPECT_EQ(folder.Read("target"), "someone's");
     store.SetFileName("");
-    std::filesystem::remove_all(folder.Path(".log.xml.journal.kept-1"));
+    std::filesystem::remove_all(folder.Path(OwnJournalName("log.xml") + ".kept-1"));
   }
 }
 
@@ -806,11 +813,11 @@ TEST_F(CrashJournalTest, ANameTakenAfterTheLookIsNeverWrittenAndTheRunKeepsNoJou
   store.SetJournal(&journal);
   OpenOn(store, folder.Path("log.xml"));
   EXPECT_EQ(journal.Examine(store), JournalFinding::None);
-  folder.Write(".log.xml.journal", "");
+  folder.Write(OwnJournalName("log.xml"), "");
   EXPECT_FALSE(journal.Start());
   Session()[0](store);
   journal.Flush();
-  EXPECT_EQ(folder.Read(".log.xml.journal"), "");
+  EXPECT_EQ(folder.Read(OwnJournalName("log.xml")), "");
   store.SetFileName("");
 }
 
@@ -822,9 +829,9 @@ TEST_F(CrashJournalTest, WhenNoJournalCanBeKeptStartSaysSo) {
       {"a vanished folder", [&] { return folder.Path("gone/log.xml"); }},
       {"a thousand journals kept aside",
        [&] {
-         folder.Write(".log.xml.journal", "not a journal");  // to be kept aside
+         folder.Write(OwnJournalName("log.xml"), "not a journal");  // to be kept aside
          for (int n = 1; n <= 1000; ++n)
-           folder.Write(".log.xml.journal.kept-" + std::to_string(n), "");
+           folder.Write(OwnJournalName("log.xml") + ".kept-" + std::to_string(n), "");
          return folder.Path("log.xml");
        }},
   };
