@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/MessageDialog.h"
+#include "catchlog/ConflictCopiesAtOpen.h"
 #include "catchlog/JournalAtOpen.h"
 #include "controls/ByteLimitedEdit.h"
 #include "controls/DataGrid.h"
@@ -391,6 +392,7 @@ void TfrmTarnwick::OpenDataFileAt(const std::string& path) {
   FileOpen->setEnabled(false);
   UpdateToolMenu();
   SettleJournal(journal, cdsFish);
+  TakeInConflictCopies(cdsFish, journal);
 }
 
 void TfrmTarnwick::AddEntry() {

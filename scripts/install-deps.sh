@@ -17,6 +17,7 @@ for group in "$@"; do
     fuzz) packages="$packages clang libclang-rt-14-dev" ;;
     package) packages="$packages dpkg-dev file" ;;
     package-check) packages="$packages dpkg-dev file lintian desktop-file-utils appstream xvfb xauth openbox xdotool man-db shared-mime-info xdg-utils libfile-mimeinfo-perl" ;;
+    sync-check) packages="$packages syncthing curl jq iproute2" ;;
     screenshot) packages="$packages xvfb xauth openbox" ;;
     ime) packages="$packages xvfb openbox dbus-x11 ibus ibus-mozc xdotool" ;;
     ime-fcitx5) packages="$packages xvfb openbox dbus-x11 fcitx5 fcitx5-frontend-qt6 fcitx5-mozc xdotool" ;;

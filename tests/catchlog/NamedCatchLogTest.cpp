@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/JournalName.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST(NamedCatchLog, TheProgramOpensTheCatchLogItsCommandLineNames) {
     }
     ChildProcess tarnwick(command);
     ASSERT_TRUE(tarnwick.Started());
-    EXPECT_TRUE(ShowsUp(folder.Path("." + c.file + ".journal")));
+    EXPECT_TRUE(ShowsUp(folder.Path(OwnJournalName(c.file))));
     tarnwick.Signal(SIGTERM);
     const int status = tarnwick.Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << tarnwick.ErrorOutput();
