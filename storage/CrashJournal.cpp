@@ -57,6 +57,10 @@ bool ReadAll(int fd, std::string& bytes) {
 
 }  // namespace
 
+std::string CrashJournalPath(std::string_view dataPath) {
+  return JournalPathOf(dataPath);
+}
+
 CrashJournal::~CrashJournal() {
   if (fd_.IsOpen() && length_ <= kJournalHeaderSize) Remove();
 }
