@@ -117,7 +117,10 @@ void HeldDataFile::Hold(std::string_view path) {
   if (!systemPath) return;  // names no file, and nothing can be saved under it
   systemPath_ = *systemPath;
   struct stat status;
-  if (lstat(systemPath_.c_str(), &status) == 0) named_ = StampOf(status);
+  if (lstat(systemPath_.c_str(), &status) == 0) {
+    named_ = StampOf(status);
+    if (S_ISLNK(status.st_mode)) linkText_ = posix::ReadSymbolicLink(systemPath_);
+  }
   if (stat(systemPath_.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
     // Not blocking keeps a named pipe swapped in meanwhile from stalling the open.
     UniqueFd file(open(systemPath_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -194,6 +197,7 @@ void HeldDataFile::Release() {
   lockPath_.clear();
   opened_ = FileStamp();
   named_ = FileStamp();
+  linkText_.reset();
   held_ = false;
 }
 
@@ -211,7 +215,11 @@ bool HeldDataFile::LinkPutInPlace() const {
   if (systemPath_.empty() || lstat(systemPath_.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
     return false;
   }
-  return !SameEntry(status, named_);
+  // A new link may come with the inode number of the one removed before it: its time and what
+  // it names tell it apart.
+  return !SameEntry(status, named_) || status.st_mtim.tv_sec != named_.modified.tv_sec ||
+         status.st_mtim.tv_nsec != named_.modified.tv_nsec ||
+         posix::ReadSymbolicLink(systemPath_) != linkText_;
 }
 
 bool HeldDataFile::SameNonFileAsHeld() const {

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -91,7 +92,8 @@ class HeldDataFile {
   posix::UniqueFd lockName_{-1};
   std::string lockPath_;  // UTF-8 path of the lock file this run made, or empty
   FileStamp opened_;
-  FileStamp named_;  // the path's own entry when held, a link not followed
+  FileStamp named_;                      // the path's own entry when held, a link not followed
+  std::optional<std::string> linkText_;  // what that entry names when it is a link
   bool held_ = false;
 };
 
