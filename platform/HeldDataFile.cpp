@@ -116,6 +116,8 @@ void HeldDataFile::Hold(std::string_view path) {
   const std::optional<std::string> systemPath = cp932::ToSystemName(path);
   if (!systemPath) return;  // names no file, and nothing can be saved under it
   systemPath_ = *systemPath;
+  const std::string lockPath =
+      cp932::ToSystemName(HiddenSiblingPath(path, ".lock")).value_or(systemPath_ + ".lock");
   struct stat status;
   if (lstat(systemPath_.c_str(), &status) == 0) {
     named_ = StampOf(status);
@@ -134,10 +136,12 @@ void HeldDataFile::Hold(std::string_view path) {
     file_ = std::move(file);
     opened_ = StampOf(status);
     held_ = true;
+    // A run that ended between the first save of this catch log and the removal of its lock
+    // left the lock behind.
+    UniqueFd lock(-1);
+    if (ExamineLockName(lockPath, lock) == LockName::LeftByAnEndedRun) unlink(lockPath.c_str());
     return;
   }
-  const std::string lockPath =
-      cp932::ToSystemName(HiddenSiblingPath(path, ".lock")).value_or(systemPath_ + ".lock");
   const NewFileAccess access = NewFileAccessIn(FolderOf(lockPath));
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     UniqueFd lock(

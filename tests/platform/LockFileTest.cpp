@@ -82,6 +82,33 @@ TEST(LockFileTest, OnlyWhatThisRunMadeOrAnEndedRunLeftIsRemoved) {
   }
 }
 
+// A crash between the first save of a new catch log and the removal of its lock left the
+// lock: the next open of the catch log takes it away, and only when it is provably that.
+TEST(LockFileTest, AnEndedRunsLockBesideASavedCatchLogGoesAtTheNextOpen) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool heldByAnotherCopy;
+    bool removed;
+  };
+  const Case cases[] = {{"an ended run's", "", false, true},
+                        {"the user's notes", "my notes", false, false},
+                        {"another copy's", "", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.Write("log.xml", "log");
+    folder.Write(".log.xml.lock", c.text);
+    const int other = open(folder.Path(".log.xml.lock").c_str(), O_RDONLY);
+    if (c.heldByAnotherCopy) flock(other, LOCK_EX);
+    files::HeldDataFile held;
+    held.Hold(folder.Path("log.xml"));
+    EXPECT_TRUE(held.IsHeld());
+    EXPECT_EQ(std::filesystem::exists(folder.Path(".log.xml.lock")), !c.removed);
+    close(other);
+  }
+}
+
 // A lock no copy holds that is another user's: it may serve, but it is not ours to remove.
 TEST(LockFileTest, AnotherUsersUnheldLockServesAndStays) {
   if (!CanBecomeOthers()) GTEST_SKIP() << "needs root to make a file of another user";
