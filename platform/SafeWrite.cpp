@@ -146,6 +146,11 @@ class TemporaryFile {
   bool exists_;
 };
 
+bool IsStickyFolder(const std::string& folder) {
+  struct stat status;
+  return stat(folder.c_str(), &status) == 0 && (status.st_mode & S_ISVTX) != 0;
+}
+
 void SyncFolder(const std::string& folder) {
   const UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.IsOpen()) fsync(dir.Get());
@@ -284,23 +289,28 @@ Outcome TryWriteWholeFile(std::string_view path, std::string_view bytes, int hel
   }
   // Whatever stands at the path now must be what the caller read and merged into.
   if (expected && !StillNames(*systemPath, *target, *expected)) return Outcome::Moved;
-  // Only the user's own file is written in place; another's keeps its bytes under its other
-  // names.
-  if (sameFile && status.st_nlink > 1) {
-    // A rename would part the names. The whole new content, flushed, is marked as being
-    // copied: a crash during the copy leaves it for the next open to finish.
+  // Written in place, a crash during the copy leaves the whole new content, flushed, marked as
+  // being copied, for the next open to finish.
+  const auto copyIn = [&] {
     if (!temporary.MarkCopying(*target)) return Outcome::Failed;
     SyncFolder(FolderOf(*target));
     const Copy copy = CopyIntoPlace(*target, status, bytes);
     // A copy that failed part-way leaves the whole content for the next open to copy in.
     if (copy == Copy::Broken) temporary.Keep();
     return copy == Copy::Done ? Outcome::Written : Outcome::Failed;
-  }
+  };
+  // A rename would part the names of a hard-linked file. Only the user's own file is written
+  // in place; another's keeps its bytes under its other names.
+  if (sameFile && status.st_nlink > 1) return copyIn();
   if (!temporary.Close()) return Outcome::Failed;
   // Where no file was, none that came meanwhile is replaced.
   if (expected && !expected->exists) {
     if (!temporary.RenameNew(*target)) return errno == EEXIST ? Outcome::Moved : Outcome::Failed;
   } else if (!temporary.RenameTo(*target)) {
+    // In a folder with the sticky bit only its owner may replace a file: another user of a
+    // shared catch log, whom the file lets write, writes it in place.
+    const bool refused = errno == EPERM || errno == EACCES;
+    if (refused && sameFile && IsStickyFolder(FolderOf(*target))) return copyIn();
     return Outcome::Failed;
   }
   // The new file has taken its place: syncing the folder only hastens what the system does

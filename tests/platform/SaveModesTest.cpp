@@ -74,22 +74,26 @@ TEST(SaveModesTest, ASecondUserOfASharedFolderSavesTheFirstOnesNewCatchLog) {
   if (!CanBecomeOthers()) GTEST_SKIP() << "needs root to act as two users";
   const MaskGuard mask(022);
   constexpr uid_t kFirst = 4401, kSecond = 4402;
-  TempFolder folder;
-  ASSERT_EQ(chown(folder.Path().c_str(), 0, kClub), 0);
-  ASSERT_EQ(chmod(folder.Path().c_str(), 02775), 0);
-  const std::string path = folder.Path("new.xml");
-  {
-    AsUser user(kFirst, kFirst, {kFirst, kClub});
-    files::WriteWholeFile(path, "first");
+  for (const mode_t folderMode : {02775, 03775}) {
+    SCOPED_TRACE(folderMode);
+    TempFolder folder;
+    ASSERT_EQ(chown(folder.Path().c_str(), 0, kClub), 0);
+    ASSERT_EQ(chmod(folder.Path().c_str(), folderMode), 0);
+    const std::string path = folder.Path("new.xml");
+    {
+      AsUser user(kFirst, kFirst, {kFirst, kClub});
+      files::WriteWholeFile(path, "first");
+    }
+    {
+      AsUser user(kSecond, kSecond, {kSecond, kClub});
+      EXPECT_EQ(FailureText([&] { files::WriteWholeFile(path, "second"); }), "(no failure)");
+    }
+    EXPECT_EQ(folder.Read("new.xml"), "second");
+    const struct stat status = StatusOf(path);
+    EXPECT_EQ(status.st_gid, kClub);
+    EXPECT_EQ(status.st_mode & 07777, 0664u);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"new.xml"});
   }
-  {
-    AsUser user(kSecond, kSecond, {kSecond, kClub});
-    files::WriteWholeFile(path, "second");
-  }
-  EXPECT_EQ(folder.Read("new.xml"), "second");
-  const struct stat status = StatusOf(path);
-  EXPECT_EQ(status.st_gid, kClub);
-  EXPECT_EQ(status.st_mode & 07777, 0664u);
 }
 
 // The calls of a file system without owners, modes or extended attributes.
