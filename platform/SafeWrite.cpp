@@ -131,13 +131,22 @@ class TemporaryFile {
   // The same, though never over a name that exists; errno is EEXIST when one does.
   bool RenameNew(const std::string& target) {
     if (syscall(SYS_renameat2, AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(),
-                RENAME_NOREPLACE) != 0) {
-      // A file system without the flag: link() refuses an existing name as well.
-      // The temporary name goes with the holder.
-      return (errno == EINVAL || errno == ENOSYS) && link(path_.c_str(), target.c_str()) == 0;
+                RENAME_NOREPLACE) == 0) {
+      exists_ = false;
+      return true;
     }
-    exists_ = false;
-    return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: link() refuses an existing name as well, and the
+    // temporary name goes with the holder.
+    if (link(path_.c_str(), target.c_str()) == 0) return true;
+    if (errno == EEXIST || !NotKeptHere(errno)) return false;
+    // Nor hard links (a FUSE driver, say): the name is looked at just before it is taken.
+    struct stat status;
+    if (lstat(target.c_str(), &status) == 0) {
+      errno = EEXIST;
+      return false;
+    }
+    return errno == ENOENT && RenameTo(target);
   }
 
  private:
@@ -220,8 +229,9 @@ bool StillNames(const std::string& path, const std::string& target, const FileSt
   return SameStamp(status, expected);
 }
 
-// What the new file takes its owner, group, mode and attributes from: the file it replaces
-// unless the caller names the user's own (-1: none, as for a file not on disk).
+// How a save replaces the file: only while the path names `expected`, when given; the new file
+// takes its owner, group, mode and attributes from the file it replaces, unless `keepFrom`
+// names the user's own (-1: none, as for a file not on disk).
 struct Replacement {
   const FileStamp* expected = nullptr;
   std::optional<int> keepFrom;
