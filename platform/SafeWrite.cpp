@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
+#include "platform/FileCalls.h"
 #include "platform/FileSystem.h"
 #include "platform/HiddenName.h"
 #include "platform/MessageText.h"
@@ -100,14 +100,14 @@ class TemporaryFile {
   explicit TemporaryFile(const std::string& target)
       : path_(FolderOf(target) + "/" + TemporaryPrefix(NameOf(target)) +
               std::string(kRandomPart, 'X')),
-        fd_(mkostemp(path_.data(), O_CLOEXEC)),
+        fd_(Calls().MakeTemporary(path_.data(), O_CLOEXEC)),
         exists_(fd_.IsOpen()) {
     if (exists_ && flock(fd_.Get(), LOCK_EX | LOCK_NB) != 0) fd_ = UniqueFd(-1);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
-    if (exists_) unlink(path_.c_str());
+    if (exists_) Calls().Unlink(path_.c_str());
   }
 
   bool IsOpen() const { return fd_.IsOpen(); }
@@ -117,30 +117,20 @@ class TemporaryFile {
   bool MarkCopying(const std::string& target) {
     std::string copying = FolderOf(target) + "/" + TemporaryPrefix(NameOf(target), kCopyingMark) +
                           path_.substr(path_.size() - kRandomPart);
-    if (rename(path_.c_str(), copying.c_str()) != 0) return false;
+    if (Calls().Rename(path_.c_str(), copying.c_str()) != 0) return false;
     path_ = std::move(copying);
     return true;
   }
   // Leaves it where it is when it goes.
   void Keep() { exists_ = false; }
   bool RenameTo(const std::string& target) {
-    if (rename(path_.c_str(), target.c_str()) != 0) return false;
+    if (Calls().Rename(path_.c_str(), target.c_str()) != 0) return false;
     exists_ = false;
     return true;
   }
-  // The same, though never over a name that exists; errno is EEXIST when one does.
+  // The same, though not over a name that has come meanwhile (looked at just before the
+  // rename, which every file system has); errno is EEXIST when one has.
   bool RenameNew(const std::string& target) {
-    if (syscall(SYS_renameat2, AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(),
-                RENAME_NOREPLACE) == 0) {
-      exists_ = false;
-      return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system without the flag: link() refuses an existing name as well, and the
-    // temporary name goes with the holder.
-    if (link(path_.c_str(), target.c_str()) == 0) return true;
-    if (errno == EEXIST || !NotKeptHere(errno)) return false;
-    // Nor hard links (a FUSE driver, say): the name is looked at just before it is taken.
     struct stat status;
     if (lstat(target.c_str(), &status) == 0) {
       errno = EEXIST;
@@ -162,7 +152,7 @@ bool IsStickyFolder(const std::string& folder) {
 
 void SyncFolder(const std::string& folder) {
   const UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.IsOpen()) fsync(dir.Get());
+  if (dir.IsOpen()) Calls().Sync(dir.Get());
 }
 
 // Gives the new file the old one's owner, group, mode and extended attributes (ACLs among
@@ -207,14 +197,14 @@ Copy CopyIntoPlace(const std::string& target, const struct stat& previous, std::
   }
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t count =
-        pwrite(file.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    const ssize_t count = Calls().WriteAt(file.Get(), bytes.data() + done, bytes.size() - done,
+                                          static_cast<off_t>(done));
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) return Copy::Broken;
     done += static_cast<std::size_t>(count);
   }
-  const bool flushed =
-      ftruncate(file.Get(), static_cast<off_t>(bytes.size())) == 0 && fsync(file.Get()) == 0;
+  const bool flushed = Calls().Truncate(file.Get(), static_cast<off_t>(bytes.size())) == 0 &&
+                       Calls().Sync(file.Get()) == 0;
   return flushed ? Copy::Done : Copy::Broken;
 }
 
@@ -294,7 +284,7 @@ Outcome TryWriteWholeFile(std::string_view path, std::string_view bytes, int hel
 
   TemporaryFile temporary(*target);
   if (!(temporary.IsOpen() && WriteAll(temporary.Fd(), bytes) &&
-        KeepWhatTheFileIs(keepFd, temporary.Fd(), keep) && fsync(temporary.Fd()) == 0)) {
+        KeepWhatTheFileIs(keepFd, temporary.Fd(), keep) && Calls().Sync(temporary.Fd()) == 0)) {
     return Outcome::Failed;
   }
   // Whatever stands at the path now must be what the caller read and merged into.

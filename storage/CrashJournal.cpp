@@ -9,10 +9,12 @@
 
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
+#include "platform/FileCalls.h"
 #include "platform/FileSystem.h"
 #include "platform/HiddenName.h"
 #include "platform/MessageText.h"
 #include "storage/ContentHash.h"
+#include "storage/JournalChanges.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ std::string JournalPathOf(std::string_view dataPath) {
 
 void SyncFolder(const std::string& path) {
   const UniqueFd folder(open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.IsOpen()) fsync(folder.Get());
+  if (folder.IsOpen()) files::Calls().Sync(folder.Get());
 }
 
 bool ReadAll(int fd, std::string& bytes) {
@@ -117,7 +119,7 @@ void CrashJournal::Unchanged() {
 }
 
 void CrashJournal::Remove() {
-  unlink(systemPath_.c_str());
+  files::Calls().Unlink(systemPath_.c_str());
   SyncFolder(systemPath_);
   fd_ = UniqueFd(-1);
   length_ = 0;
@@ -133,6 +135,8 @@ JournalFinding CrashJournal::Examine(const RecordStore& store) {
   offered_ = JournalContent();
   offeredFd_ = UniqueFd(-1);
   keptPath_.clear();
+  since_ = Since::Unchanged;
+  restoredMerge_.reset();
   if (disabled_ || fd_.IsOpen()) return JournalFinding::None;
   struct stat status {};
   if (lstat(systemPath_.c_str(), &status) != 0) return JournalFinding::None;
@@ -155,34 +159,37 @@ JournalFinding CrashJournal::Examine(const RecordStore& store) {
     keptPath_ = KeepAsideFile(fd);
     return JournalFinding::Unreadable;
   }
-  JournalIdentity identity;
-  try {
-    identity = ReadJournalIdentity(bytes);
-  } catch (const Failure&) {
-    if (!JournalHeader(identity_).starts_with(bytes)) {
-      keptPath_ = KeepAsideFile(fd);
-      return JournalFinding::Unreadable;
-    }
-    bytes.clear();  // cut short while it was being created
-  }
-  const auto save = FinalSave(bytes);
-  if (bytes.size() <= kJournalHeaderSize ||
-      (save && identity_.exists && save->size == identity_.size && save->hash == identity_.hash)) {
-    // It holds no change, or the run ended between its save and the journal's removal and the
-    // file holds every change: nothing is lost with it.
+  RemoveLeftoverReplacement();
+  if (HoldsNoRecord(bytes)) {
+    // Cut short or never written while it was being created: nothing is lost with it.
     Own(fd, 0);
     Remove();
     return JournalFinding::None;
   }
-  if (!SameContent(identity, identity_)) {
-    keptPath_ = KeepAsideFile(fd);
-    return JournalFinding::Unfit;
-  }
+  JournalIdentity identity;
   try {
-    offered_ = ReadJournal(bytes, store.Fields(), static_cast<std::uint32_t>(store.EntryCount()));
+    identity = ReadJournalIdentity(bytes);
   } catch (const Failure&) {
     keptPath_ = KeepAsideFile(fd);
     return JournalFinding::Unreadable;
+  }
+  const auto save = FinalSave(bytes);
+  if (save && identity_.exists && save->size == identity_.size && save->hash == identity_.hash) {
+    // The run ended between its save and the journal's removal, and the file holds every
+    // change: nothing is lost with it.
+    Own(fd, 0);
+    Remove();
+    return JournalFinding::None;
+  }
+  const bool fits = SameContent(identity, identity_);
+  if (!fits) since_ = identity_.exists ? Since::Changed : Since::Removed;
+  try {
+    offered_ = ReadJournal(
+        bytes, store.Fields(),
+        fits ? std::optional(static_cast<std::uint32_t>(store.EntryCount())) : std::nullopt);
+  } catch (const Failure&) {
+    keptPath_ = KeepAsideFile(fd);
+    return fits ? JournalFinding::Unreadable : JournalFinding::Unfit;
   }
   if (offered_.changes == 0) {
     const bool damaged = offered_.damaged;
@@ -200,22 +207,95 @@ JournalFinding CrashJournal::Examine(const RecordStore& store) {
 }
 
 void CrashJournal::Restore(RecordStore& store) {
-  for (const ChangeBatch& batch : offered_.batches)
-    store.ApplyAccepted(batch);
+  std::vector<ChangeBatch> made;
+  if (since_ == Since::Unchanged) {
+    for (const ChangeBatch& batch : offered_.batches)
+      made.push_back(store.ApplyAccepted(batch));
+  } else {
+    ChangeBatch merged;
+    restoredMerge_ = store.ApplyMerged(OwnChangesOf(offered_.batches), merged);
+    if (!merged.empty()) made.push_back(std::move(merged));
+  }
   if (offered_.damaged) {
     // What follows the damage was not made again: the journal stays whole, aside, and this
     // run's own starts with the changes that were.
     keptPath_ = KeepAsideFile(offeredFd_);
-    if (!disabled_) queued_ = std::move(offered_.batches);
+    if (!disabled_) queued_ = std::move(made);
     offered_ = JournalContent();
+    return;
+  }
+  if (since_ != Since::Unchanged || !offered_.keepsOpened) {
+    offered_ = JournalContent();
+    ReplaceOffered(std::move(made));
     return;
   }
   // A record cut short goes, so that the next one follows the last whole one.
   const std::size_t length = offered_.wholeLength;
-  const bool trimmed = ftruncate(offeredFd_.Get(), static_cast<off_t>(length)) == 0;
+  const bool trimmed = files::Calls().Truncate(offeredFd_.Get(), static_cast<off_t>(length)) == 0;
   Own(offeredFd_, length);
   tailDirty_ = !trimmed;
   offered_ = JournalContent();
+}
+
+void CrashJournal::ReplaceOffered(std::vector<ChangeBatch> made) {
+  if (made.empty()) {
+    // Nothing was left to make again: the file as it is holds all there is.
+    Own(offeredFd_, 0);
+    Remove();
+    return;
+  }
+  // Until the rename, the offered journal stands whole: a crash before it offers the same
+  // changes again, one after it offers those just made, for the file as it is now.
+  const std::string replacement = ReplacementPath();
+  UniqueFd fd(files::Calls().Open(replacement.c_str(),
+                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  bool replaced = fd.IsOpen() && flock(fd.Get(), LOCK_EX | LOCK_NB) == 0;
+  if (replaced) {
+    Own(fd, 0);
+    queued_ = made;
+    try {
+      Flush();
+      replaced = files::Calls().Rename(replacement.c_str(), systemPath_.c_str()) == 0;
+    } catch (const Failure&) {
+      replaced = false;
+    }
+    if (replaced) {
+      SyncFolder(systemPath_);
+      offeredFd_ = UniqueFd(-1);
+      return;
+    }
+    files::Calls().Unlink(replacement.c_str());
+    queued_.clear();
+    fd_ = UniqueFd(-1);
+    length_ = 0;
+  }
+  // The offered journal goes aside whole; this run's own starts with the changes made again.
+  keptPath_ = KeepAsideFile(offeredFd_);
+  if (!disabled_) queued_ = std::move(made);
+}
+
+void CrashJournal::RemoveLeftoverReplacement() const {
+  // Only a plain file of this user's that no running copy writes and that begins as a journal
+  // does: one a crash left before it took the journal's place.
+  const std::string replacement = ReplacementPath();
+  const UniqueFd fd(open(replacement.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat status {};
+  if (!fd.IsOpen() || fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_uid != geteuid() || flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+    return;
+  }
+  std::string head(kJournalHeaderSize, '\0');
+  const ssize_t got = pread(fd.Get(), head.data(), head.size(), 0);
+  if (got < 0) return;
+  head.resize(static_cast<std::size_t>(got));
+  if (!HoldsNoRecord(head)) {
+    try {
+      ReadJournalIdentity(head);
+    } catch (const Failure&) {
+      return;
+    }
+  }
+  files::Calls().Unlink(replacement.c_str());
 }
 
 void CrashJournal::KeepAside() {
@@ -248,7 +328,8 @@ std::string CrashJournal::KeepAsideFile(UniqueFd& fd) {
 }
 
 bool CrashJournal::Create() {
-  UniqueFd fd(open(systemPath_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  UniqueFd fd(files::Calls().Open(systemPath_.c_str(),
+                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd.IsOpen() && errno == EEXIST) {
     disabled_ = true;  // another copy or another run has the name
     return false;
@@ -274,7 +355,7 @@ bool CrashJournal::Start() {
     return true;
   } catch (const Failure&) {
     if (fd_.IsOpen()) {
-      unlink(systemPath_.c_str());
+      files::Calls().Unlink(systemPath_.c_str());
       fd_ = UniqueFd(-1);
     }
     length_ = 0;
@@ -290,7 +371,7 @@ void CrashJournal::FailWrite() const {
 
 bool CrashJournal::Append(std::string_view bytes) {
   if (tailDirty_) {
-    if (ftruncate(fd_.Get(), static_cast<off_t>(length_)) != 0) return false;
+    if (files::Calls().Truncate(fd_.Get(), static_cast<off_t>(length_)) != 0) return false;
     tailDirty_ = false;
   }
   std::size_t done = 0;
@@ -301,8 +382,8 @@ bool CrashJournal::Append(std::string_view bytes) {
     if (count <= 0) break;
     done += static_cast<std::size_t>(count);
   }
-  if (done < bytes.size() || fdatasync(fd_.Get()) != 0) {
-    tailDirty_ = ftruncate(fd_.Get(), static_cast<off_t>(length_)) != 0;
+  if (done < bytes.size() || files::Calls().SyncData(fd_.Get()) != 0) {
+    tailDirty_ = files::Calls().Truncate(fd_.Get(), static_cast<off_t>(length_)) != 0;
     return false;
   }
   length_ += bytes.size();
