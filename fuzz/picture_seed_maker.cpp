@@ -301,8 +301,8 @@ void ManyScanSeeds(const std::filesystem::path& folder, const std::string& progr
   Write(folder / "empty-scans-2000.jpeg", crafted_jpeg::ManyEmptyScans(2000, 2000, 60000));
   Write(folder / "empty-scans-4000-1mb.jpeg", crafted_jpeg::ManyEmptyScans(4000, 4000, kLongest));
   Write(folder / "repeated-scans-1024.jpeg", crafted_jpeg::RepeatedRealScans(1024, 1024, 40000));
-  Write(folder / "repeated-scans-4000-1mb.jpeg",
-        crafted_jpeg::RepeatedRealScans(4000, 4000, kLongest));
+  Write(folder / "repeated-scans-2048-1mb.jpeg",
+        crafted_jpeg::RepeatedRealScans(2048, 2048, kLongest));
   const std::size_t scans = progressive.find("\xFF\xDA", 0, 2);
   const std::size_t end = progressive.rfind("\xFF\xD9", std::string::npos, 2);
   if (scans == std::string::npos || end == std::string::npos || end < scans) return;
