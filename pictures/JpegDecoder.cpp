@@ -133,7 +133,6 @@ class WorkMonitor {
 
   [[noreturn]] static void CutShort(j_decompress_ptr info, Progress& progress, Cut cut) {
     progress.cut = cut;
-    info->err->msg_code = 0;
     (*info->err->error_exit)(reinterpret_cast<j_common_ptr>(info));
     std::abort();  // error_exit never returns
   }
