@@ -17,7 +17,7 @@ HARDENING := -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong -Wf
   -Werror=format-security" -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now"
 FUZZ_ONLY ?= all
 
-.PHONY: run uninstall package package-check test bench fuzz screenshot format
+.PHONY: run uninstall package package-check sync-check test bench fuzz screenshot format
 
 # Run through sudo, it would install into root's home and leave root's files in build/.
 run:
@@ -43,6 +43,11 @@ package:
 package-check:
 	sh scripts/install-deps.sh package-check
 	sh scripts/package-check.sh
+
+# Two copies of the program on a folder two Syncthing instances share, on 127.0.0.1 only.
+sync-check:
+	sh scripts/install-deps.sh sync-check
+	sh scripts/sync-check.sh $(RELEASE)
 
 test:
 	sh scripts/install-deps.sh test

@@ -7,6 +7,8 @@ class RecordStore;
 // the changes a run that ended without saving left (only "いいえ" moves the journal aside for
 // good; a question closed any other way leaves it to be asked at the next open), makes this
 // run's journal ready, and tells the user once when this run's changes cannot be kept safe.
-// A journal kept aside that the user did not decline, or one whose damaged end was left out,
-// ends it with a failure saying where the journal was kept.
+// The question says when the data file was changed or removed since; a restore is then made
+// the way the save merges, and the information box gives its counts as the save's notice
+// does. It also says where a journal whose damaged end was left out was kept whole. A journal
+// kept aside unoffered ends the open with a failure saying where it was kept.
 void SettleJournal(CrashJournal& journal, RecordStore& store);

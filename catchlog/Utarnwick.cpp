@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/MessageDialog.h"
+#include "catchlog/ConflictCopiesAtOpen.h"
 #include "catchlog/JournalAtOpen.h"
 #include "controls/ByteLimitedEdit.h"
 #include "controls/DataGrid.h"
@@ -151,6 +152,7 @@ void TfrmTarnwick::BuildPanels() {
   Panel2 = new Panel(client, system_colors::Teal(), 2);
   Panel2->setGeometry(0, 285, 429, 350);
   Panel2->setFocusPolicy(Qt::TabFocus);  // the entry panel is a tab stop itself
+  Panel2->setAccessibleName(QString::fromUtf8("データ入力"));
   Panel1 = new Panel(client, system_colors::CaptionText(), 2);
   Panel1->setGeometry(432, 285, 516, 350);
   Panel1->SetCaption(Cp932("画像表示場所"));
@@ -165,6 +167,7 @@ void TfrmTarnwick::BuildPanels() {
   DBGrid1 = new DataGrid(Panel3, cdsFish, CatchLogColumns(), WindowFont());
   DBGrid1->setGeometry(2, 2, 944, 281);
   DBGrid1->SetOnCellClick([this] { DBGrid1CellClick(); });
+  DBGrid1->setAccessibleName(QString::fromUtf8("釣果一覧"));
 }
 
 void TfrmTarnwick::BuildEntryPanel() {
@@ -229,6 +232,8 @@ void TfrmTarnwick::BuildStatusStrip() {
   Label9->setGeometry(476, 2, 53, 21);
   Label9->SetTextColour(system_colors::Blue());
   edtPicData = MakePathEdit(Panel4, {524, 4, 413, 20}, system_colors::WindowText());
+  NameAfterLabel(*Label6, *edtXmlData, "XmlData");
+  NameAfterLabel(*Label9, *edtPicData, "PicData");
 }
 
 void TfrmTarnwick::BuildMenu() {
@@ -357,18 +362,25 @@ void TfrmTarnwick::OpenDataFile() {
   if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   const auto chosen = OpenDialog(Cp932(kOpenDialogFilter), folder).Execute(this);
   if (!chosen) return;
+  OpenDataFileAt(*chosen);
+}
+
+void TfrmTarnwick::OpenDataFileAt(const std::string& path) {
   fileOpened = 1;
-  cdsFish.SetFileName(*chosen);
+  cdsFish.SetFileName(path);
   cdsFish.Open();
   SetButtonStates(1, 0, 0, 1, 0, 1);
   FileClose->setEnabled(true);
   FileOpen->setEnabled(false);
   SettleJournal(journal, cdsFish);
+  TakeInConflictCopies(cdsFish, journal);
 }
 
 void TfrmTarnwick::AddEntry() {
   cdsFish.Append();
   PostInputs();
+  // The next entry starts where this one did; the buttons it went through are off now.
+  btnNew->setFocus();
 }
 
 void TfrmTarnwick::CommitEntry() {
@@ -393,6 +405,8 @@ void TfrmTarnwick::DeleteEntry() {
     ClearInputs();
     SetButtonStates(1, 0, 0, 0, 0, 0);
     SetInputsEnabled(0);
+    // The one button left on, rather than wherever the focus fell from the greyed ones.
+    btnNew->setFocus();
   }
   DBGrid1->viewport()->update();
   journal.Flush();

@@ -2,22 +2,73 @@
 
 #include <QCalendarWidget>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// The month's days with today framed, whichever day is chosen.
+class MonthDays : public QCalendarWidget {
+ public:
+  using QCalendarWidget::QCalendarWidget;
+
+ protected:
+  void paintCell(QPainter* painter, const QRect& rect, QDate date) const override {
+    QCalendarWidget::paintCell(painter, rect, date);
+    if (date != QDate::currentDate()) return;
+    painter->save();
+    painter->setPen(QPen(Qt::red, 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+  }
+};
+
+QToolButton* MonthButton(QWidget* parent, Qt::ArrowType arrow, const char* name) {
+  auto* button = new QToolButton(parent);
+  button->setArrowType(arrow);
+  button->setAutoRaise(true);
+  // The keyboard stays on the days, where PageUp and PageDown turn the month.
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setAccessibleName(QString::fromUtf8(name));
+  return button;
+}
+
+}  // namespace
 
 CalendarDropDown::CalendarDropDown(QWidget* owner, std::function<void(QDate)> onChosen)
     : QFrame(owner, Qt::Popup),
-      calendar_(new QCalendarWidget(this)),
+      calendar_(new MonthDays(this)),
+      title_(new QLabel(this)),
+      previous_(MonthButton(this, Qt::LeftArrow, "前の月")),
+      next_(MonthButton(this, Qt::RightArrow, "次の月")),
       onChosen_(std::move(onChosen)) {
   setFrameShape(QFrame::Box);
+  // The title the Japanese way, year before month, in place of the calendar's own bar.
+  calendar_->setNavigationBarVisible(false);
+  calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  title_->setAlignment(Qt::AlignCenter);
+  auto* header = new QHBoxLayout;
+  header->addWidget(previous_);
+  header->addWidget(title_, 1);
+  header->addWidget(next_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(1, 1, 1, 1);
+  layout->setSpacing(0);
+  layout->addLayout(header);
   layout->addWidget(calendar_);
-  calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  connect(previous_, &QToolButton::clicked, calendar_, &QCalendarWidget::showPreviousMonth);
+  connect(next_, &QToolButton::clicked, calendar_, &QCalendarWidget::showNextMonth);
+  connect(calendar_, &QCalendarWidget::currentPageChanged, this, &CalendarDropDown::ShowTitle);
   connect(calendar_, &QCalendarWidget::clicked, this, &CalendarDropDown::Choose);
   connect(calendar_, &QCalendarWidget::activated, this, &CalendarDropDown::Choose);
+  ShowTitle(calendar_->yearShown(), calendar_->monthShown());
 }
 
 void CalendarDropDown::Open(QDate current, QDate first, QDate last, QRect owner,
@@ -25,6 +76,7 @@ void CalendarDropDown::Open(QDate current, QDate first, QDate last, QRect owner,
   ownerButton_ = ownerButton;
   calendar_->setDateRange(first, last);
   calendar_->setSelectedDate(current);
+  ShowTitle(calendar_->yearShown(), calendar_->monthShown());
   adjustSize();
   QPoint topLeft = owner.bottomLeft() + QPoint(0, 1);
   if (const QScreen* screen = QGuiApplication::screenAt(owner.center());
@@ -34,6 +86,10 @@ void CalendarDropDown::Open(QDate current, QDate first, QDate last, QRect owner,
   move(topLeft);
   show();
   calendar_->setFocus(Qt::PopupFocusReason);
+}
+
+void CalendarDropDown::ShowTitle(int year, int month) {
+  title_->setText(QStringLiteral("%1年%2月").arg(year).arg(month));
 }
 
 void CalendarDropDown::keyPressEvent(QKeyEvent* event) {

@@ -6,9 +6,13 @@
 #include <functional>
 
 class QCalendarWidget;
+class QLabel;
+class QToolButton;
 
-// The month calendar a date picker drops down below itself: a click on a day, or Enter,
-// chooses that day and closes it; Escape or a click elsewhere closes it and chooses nothing.
+// The month calendar a date picker drops down below itself: a title "2005年6月" between the
+// buttons to the previous and the next month, and the month's days, today framed in red. A
+// click on a day, or Enter, chooses that day and closes it; Escape or a click elsewhere
+// closes it and chooses nothing.
 class CalendarDropDown : public QFrame {
  public:
   CalendarDropDown(QWidget* owner, std::function<void(QDate)> onChosen);
@@ -18,6 +22,9 @@ class CalendarDropDown : public QFrame {
   // `ownerButton` (the button that opened it, on the screen) only closes it.
   void Open(QDate current, QDate first, QDate last, QRect owner, QRect ownerButton);
   QCalendarWidget* Calendar() const { return calendar_; }
+  QLabel* Title() const { return title_; }
+  QToolButton* PreviousMonth() const { return previous_; }
+  QToolButton* NextMonth() const { return next_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -25,8 +32,12 @@ class CalendarDropDown : public QFrame {
 
  private:
   void Choose(QDate date);
+  void ShowTitle(int year, int month);
 
   QCalendarWidget* calendar_;
+  QLabel* title_;
+  QToolButton* previous_;
+  QToolButton* next_;
   std::function<void(QDate)> onChosen_;
   QRect ownerButton_;
 };

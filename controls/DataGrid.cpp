@@ -184,6 +184,30 @@ void DataGrid::KeepCurrentRowInView() {
   if (row > last) MoveCurrentRow(last);
 }
 
+void DataGrid::scrollContentsBy(int dx, int dy) {
+  QTableView::scrollContentsBy(dx, dy);
+  KeepTopRowWhole();
+}
+
+void DataGrid::updateGeometries() {
+  QTableView::updateGeometries();
+  KeepTopRowWhole();
+}
+
+void DataGrid::KeepTopRowWhole() {
+  // Scrolled to the end, the view would set the last row flush with the bottom and leave the
+  // top one half under the title row. The rows start whole at the top instead, and the strip
+  // short of a row stays blank below the last.
+  QHeaderView* rows = verticalHeader();
+  if (rows == nullptr || rows->count() == 0) return;
+  const int top =
+      rows->logicalIndex(std::clamp(verticalScrollBar()->value(), 0, rows->count() - 1));
+  const int offset = rows->sectionPosition(top);
+  if (top < 0 || rows->offset() == offset) return;
+  rows->setOffset(offset);
+  viewport()->update();
+}
+
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
   verticalHeader()->viewport()->update();
@@ -219,6 +243,28 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
           store_.Cancel();
         }
         event->accept();
+        return;
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab:
+        // Tab walks the cells; with Ctrl it leaves the grid, the desktop's way out of a
+        // control that takes Tab for itself.
+        if (event->modifiers() & Qt::ControlModifier) {
+          const bool back =
+              event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+          QWidget::focusNextPrevChild(!back);
+          event->accept();
+          return;
+        }
+        QTableView::keyPressEvent(event);
+        return;
+      case Qt::Key_Space:
+        // Space shows the current row as a click on its cell does.
+        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+          if (currentIndex().isValid() && onCellClick_) onCellClick_();
+          event->accept();
+          return;
+        }
+        QTableView::keyPressEvent(event);
         return;
       default:
         QTableView::keyPressEvent(event);

@@ -24,6 +24,8 @@ struct GridColumn {
 // current row, one row per entry (a pending entry in its place), and one blank row while the
 // store is closed or empty. Nothing can be typed into it: F2, Enter or a click on the
 // current cell opens a read-only box over the cell. Escape cancels an entry left pending.
+// Tab and Shift+Tab walk the cells, Ctrl+Tab and Ctrl+Shift+Tab leave the grid for the next
+// or previous control; Space shows the current row as a click on its cell does.
 // The keys, the mouse wheel and the scroll bar move the current entry: the wheel moves it by
 // the rows it scrolls the view, and scrolling by the scroll bar takes it along to the
 // nearest row wholly in view.
@@ -34,8 +36,8 @@ class DataGrid : public QTableView {
 
   // Runs when the left button, pressed on a data cell, is released over a data cell of the
   // same row (the press has already made that row current), unless press and release are
-  // both on the cell that was current already; and for a click on the blank row of a
-  // closed or empty store.
+  // both on the cell that was current already; for a click on the blank row of a closed or
+  // empty store; and for Space.
   void SetOnCellClick(std::function<void()> handler) { onCellClick_ = std::move(handler); }
 
   // The width a column takes: 64 while the store is closed; a field's display width in
@@ -49,6 +51,8 @@ class DataGrid : public QTableView {
   void wheelEvent(QWheelEvent* event) override;
   void keyboardSearch(const QString&) override {}
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void updateGeometries() override;
 
  private:
   void StoreChanged();
@@ -56,6 +60,7 @@ class DataGrid : public QTableView {
   void ShowCurrentRow();
   void MoveCurrentRow(int row);
   void KeepCurrentRowInView();
+  void KeepTopRowWhole();
 
   RecordStore& store_;
   std::vector<GridColumn> columns_;

@@ -66,6 +66,7 @@ DatePicker::DatePicker(QWidget* parent, const QFont& font)
       editor_({2004, 6, 8}),
       timeOfDay_(15, 55, 13),
       calendar_(new CalendarDropDown(this, [this](QDate chosen) {
+        const DatePickerChange change(*this);
         editor_.SetDate(CivilOf(chosen));
         update();
       })) {
@@ -92,6 +93,7 @@ void DatePicker::SetDayNumber(int dayNumber) {
     throw Failure(FormatText(Cp932("'%s' is not a valid date"),
                              {japanese_locale::FormatShortDate(dayNumber)}));
   }
+  const DatePickerChange change(*this);
   editor_.SetDate(CivilOf(chosen));
   update();
 }
@@ -113,6 +115,28 @@ QRect DatePicker::PartRect(DatePart part) const {
   const int width = metrics.horizontalAdvance(shown.mid(start, DatePartEditor::PartLength(part)));
   const int height = metrics.height();
   return {left, field.top() + (field.height() - height) / 2, width, height};
+}
+
+QRect DatePicker::CharacterRect(int offset) const {
+  const QFontMetrics metrics = fontMetrics();
+  const QString shown = text();
+  const QRect field = TextRect();
+  const int left = field.left() + metrics.horizontalAdvance(shown.left(offset));
+  const int height = metrics.height();
+  return {left, field.top() + (field.height() - height) / 2,
+          metrics.horizontalAdvance(shown.mid(offset, 1)), height};
+}
+
+void DatePicker::SelectPartAt(int offset) {
+  const DatePickerChange change(*this);
+  if (offset < DatePartEditor::PartStart(DatePart::Month)) {
+    editor_.Select(DatePart::Year);
+  } else if (offset < DatePartEditor::PartStart(DatePart::Day)) {
+    editor_.Select(DatePart::Month);
+  } else {
+    editor_.Select(DatePart::Day);
+  }
+  update();
 }
 
 QRect DatePicker::DropDownButtonRect() const {
@@ -167,6 +191,7 @@ void DatePicker::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
     return;
   }
+  const DatePickerChange change(*this);
   switch (event->key()) {
     case Qt::Key_Left:
       editor_.SelectPrevious();
@@ -199,6 +224,7 @@ void DatePicker::mousePressEvent(QMouseEvent* event) {
     OpenCalendar();
     return;
   }
+  const DatePickerChange change(*this);
   editor_.Select(PartAt(event->position().toPoint()));
   update();
 }
@@ -206,6 +232,7 @@ void DatePicker::mousePressEvent(QMouseEvent* event) {
 void DatePicker::focusInEvent(QFocusEvent* event) {
   // Coming back from another window, a menu or the calendar keeps the part that was
   // selected; a click selects its own part.
+  const DatePickerChange change(*this);
   switch (event->reason()) {
     case Qt::MouseFocusReason:
     case Qt::ActiveWindowFocusReason:
@@ -220,6 +247,7 @@ void DatePicker::focusInEvent(QFocusEvent* event) {
 }
 
 void DatePicker::focusOutEvent(QFocusEvent* event) {
+  const DatePickerChange change(*this);
   editor_.FinishTyping();
   QWidget::focusOutEvent(event);
   update();

@@ -39,6 +39,10 @@ class DatePicker : public QWidget {
   DatePart SelectedPart() const { return editor_.Selected(); }
   // Where a part is drawn, in the picker's coordinates.
   QRect PartRect(DatePart part) const;
+  // Where a character of the text is drawn, in the picker's coordinates.
+  QRect CharacterRect(int offset) const;
+  // Selects the part that holds the character at `offset` of the text.
+  void SelectPartAt(int offset);
   QRect DropDownButtonRect() const;
   CalendarDropDown& Calendar() const { return *calendar_; }
 

@@ -61,9 +61,20 @@ QVariant StoreTableModel::data(const QModelIndex& index, int role) const {
       return CellText(index.row(), index.column());
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(columns_[index.column()].valueAlignment | Qt::AlignVCenter);
+    case Qt::AccessibleDescriptionRole:
+      return MemoText(index.row(), index.column());
     default:
       return {};
   }
+}
+
+QVariant StoreTableModel::MemoText(int row, int column) const {
+  // The screen shows only whether a memo is there; a screen reader can read what it says.
+  if (ShowsBlankRow()) return {};
+  const auto field = FieldOf(column);
+  if (!field || store_.Fields()[*field].kind != FieldKind::Memo) return {};
+  const auto text = store_.RowFieldText(row, *field);
+  return text ? QVariant(ToQt(*text)) : QVariant();
 }
 
 QVariant StoreTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -27,6 +27,8 @@ class StoreTableModel : public QAbstractTableModel {
  private:
   std::optional<std::size_t> FieldOf(int column) const;
   QString CellText(int row, int column) const;
+  // A memo's own text, which the cell does not show; nothing for other fields.
+  QVariant MemoText(int row, int column) const;
 
   const RecordStore& store_;
   const std::vector<GridColumn>& columns_;

@@ -4,7 +4,9 @@
 // Whatever the reader accepts must replay onto the store it was read for, leave the store
 // with the entries the changes add up to, and write and read back to the same records. Damage
 // is only ever found before bytes that were written, and a journal read whole has nothing but
-// a torn record after its whole ones, whose payload runs on to the written end.
+// a torn record after its whole ones, whose payload runs on to the written end (a journal of
+// the earlier form, written in the current one, reads back the same). Read for a
+// file another program changed since, whatever the reader accepts merges onto the store.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include "fuzz/JournalCatchLog.h"
 #include "platform/Failure.h"
 #include "storage/ContentHash.h"
+#include "storage/JournalChanges.h"
 #include "storage/JournalFormat.h"
 #include "storage/RecordStore.h"
 
@@ -44,6 +47,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (data[0] != 0) Seal(bytes);
+  {
+    // Read for a file another program changed since, the records' changes merge without fault.
+    RecordStore changed("cdsFish", kJournalCatchLog);
+    JournalContent unplaced;
+    try {
+      unplaced = ReadJournal(bytes, changed.Fields(), std::nullopt);
+    } catch (const Failure& failure) {
+      Require(failure.Code() >= kJournalHeader && failure.Code() <= kJournalChange);
+    }
+    ChangeBatch made;
+    try {
+      changed.ApplyMerged(OwnChangesOf(unplaced.batches), made);
+    } catch (const Failure&) {
+      Require(false);
+    }
+  }
   RecordStore store("cdsFish", kJournalCatchLog);
   JournalContent journal;
   try {
@@ -58,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string again = JournalHeader(journal.identity);
   std::size_t changes = 0;
   long entries = store.EntryCount();
+  const auto opened = static_cast<std::uint32_t>(entries);
   auto save = journal.saves.begin();
   const auto putSaves = [&](std::size_t batches) {
     for (; save != journal.saves.end() && save->first == batches; ++save)
@@ -81,6 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   putSaves(journal.batches.size());
   Require(save == journal.saves.end());
   Require(changes == journal.changes && store.EntryCount() == entries);
-  Require(again == bytes.substr(0, journal.wholeLength));
+  if (journal.keepsOpened) {
+    Require(again == bytes.substr(0, journal.wholeLength));
+  } else {
+    // The earlier form is read, never written: written in the current one, it reads the same.
+    const JournalContent current = ReadJournal(again, store.Fields(), opened);
+    Require(current.batches == journal.batches && current.saves == journal.saves);
+  }
   return 0;
 }

@@ -91,6 +91,13 @@ TfrmPicNameEdit::TfrmPicNameEdit() {
   Image1 = new PictureControl(Panel3);
   Image1->FillParent(1);  // the preview panel less its bevel
 
+  // A screen reader names the list and the fields, each field after the label beside it.
+  FileListBox1->setAccessibleName(QString::fromUtf8("画像ファイル"));
+  edtOldFileName->setAccessibleName(QString::fromUtf8("元のファイル名"));
+  edtNewFileName->setAccessibleName(QString::fromUtf8("新しいファイル名"));
+  Label1->setBuddy(edtOldFileName);
+  Label2->setBuddy(edtNewFileName);
+
   QWidget::setTabOrder(FileListBox1, edtNewFileName);
   QWidget::setTabOrder(edtNewFileName, btnExchange);
   QWidget::setTabOrder(btnExchange, ComboBox1);

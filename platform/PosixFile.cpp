@@ -7,11 +7,13 @@
 #include <fstream>
 #include <string>
 
+#include "platform/FileCalls.h"
+
 namespace files::posix {
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t count = write(fd, bytes.data(), bytes.size());
+    const ssize_t count = Calls().Write(fd, bytes.data(), bytes.size());
     if (count < 0) {
       if (errno == EINTR) continue;
       return false;

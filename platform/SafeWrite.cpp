@@ -12,6 +12,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
+#include "platform/FileCalls.h"
 #include "platform/FileSystem.h"
 #include "platform/HiddenName.h"
 #include "platform/MessageText.h"
@@ -73,14 +74,14 @@ class TemporaryFile {
   explicit TemporaryFile(const std::string& target)
       : path_(FolderOf(target) + "/" + TemporaryPrefix(NameOf(target)) +
               std::string(kRandomPart, 'X')),
-        fd_(mkostemp(path_.data(), O_CLOEXEC)),
+        fd_(Calls().MakeTemporary(path_.data(), O_CLOEXEC)),
         exists_(fd_.IsOpen()) {
     if (exists_ && flock(fd_.Get(), LOCK_EX | LOCK_NB) != 0) fd_ = UniqueFd(-1);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
-    if (exists_) unlink(path_.c_str());
+    if (exists_) Calls().Unlink(path_.c_str());
   }
 
   bool IsOpen() const { return fd_.IsOpen(); }
@@ -90,14 +91,14 @@ class TemporaryFile {
   bool MarkCopying(const std::string& target) {
     std::string copying = FolderOf(target) + "/" + TemporaryPrefix(NameOf(target), kCopyingMark) +
                           path_.substr(path_.size() - kRandomPart);
-    if (rename(path_.c_str(), copying.c_str()) != 0) return false;
+    if (Calls().Rename(path_.c_str(), copying.c_str()) != 0) return false;
     path_ = std::move(copying);
     return true;
   }
   // Leaves it where it is when it goes.
   void Keep() { exists_ = false; }
   bool RenameTo(const std::string& target) {
-    if (rename(path_.c_str(), target.c_str()) != 0) return false;
+    if (Calls().Rename(path_.c_str(), target.c_str()) != 0) return false;
     exists_ = false;
     return true;
   }
@@ -110,7 +111,7 @@ class TemporaryFile {
 
 void SyncFolder(const std::string& folder) {
   const UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.IsOpen()) fsync(dir.Get());
+  if (dir.IsOpen()) Calls().Sync(dir.Get());
 }
 
 // Gives the new file the old one's owner, group, mode and extended attributes (ACLs among
@@ -154,14 +155,14 @@ Copy CopyIntoPlace(const std::string& target, const struct stat& previous, std::
   }
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t count =
-        pwrite(file.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    const ssize_t count = Calls().WriteAt(file.Get(), bytes.data() + done, bytes.size() - done,
+                                          static_cast<off_t>(done));
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) return Copy::Broken;
     done += static_cast<std::size_t>(count);
   }
-  const bool flushed =
-      ftruncate(file.Get(), static_cast<off_t>(bytes.size())) == 0 && fsync(file.Get()) == 0;
+  const bool flushed = Calls().Truncate(file.Get(), static_cast<off_t>(bytes.size())) == 0 &&
+                       Calls().Sync(file.Get()) == 0;
   return flushed ? Copy::Done : Copy::Broken;
 }
 
@@ -196,7 +197,8 @@ bool TryWriteWholeFile(std::string_view path, std::string_view bytes, int heldFd
 
   TemporaryFile temporary(*target);
   if (!(temporary.IsOpen() && WriteAll(temporary.Fd(), bytes) &&
-        KeepWhatTheFileIs(previous.Get(), temporary.Fd(), status) && fsync(temporary.Fd()) == 0)) {
+        KeepWhatTheFileIs(previous.Get(), temporary.Fd(), status) &&
+        Calls().Sync(temporary.Fd()) == 0)) {
     return false;
   }
   if (previous.IsOpen() && status.st_nlink > 1) {

@@ -24,31 +24,40 @@ std::string Key(const EntryValues& values) {
 
 }  // namespace
 
+MergePlan PlanMerge(std::vector<EntryValues> theirs, const OwnChanges& own, MergeCounts& counts) {
+  MergePlan plan;
+  plan.entries.reserve(theirs.size());
+  std::unordered_map<std::string, std::deque<std::size_t>> unused;
+  for (EntryValues& values : theirs) {
+    if (!own.changed.empty()) unused[Key(values)].push_back(plan.entries.size());
+    plan.entries.emplace_back(std::move(values));
+  }
+  for (const OwnChanges::Changed& change : own.changed) {
+    const auto found = unused.find(Key(change.opened));
+    if (found == unused.end() || found->second.empty()) {
+      ++counts.notApplied;
+      if (change.now) plan.appended.push_back(*change.now);
+      continue;
+    }
+    ++counts.merged;
+    plan.entries[found->second.front()] = change.now;
+    found->second.pop_front();
+  }
+  counts.merged += static_cast<int>(own.added.size());
+  plan.appended.insert(plan.appended.end(), own.added.begin(), own.added.end());
+  return plan;
+}
+
 std::optional<TableContent> MergeOwnChanges(const TableContent& theirs,
                                             const std::vector<Field>& fields, const OwnChanges& own,
                                             MergeCounts& counts) {
   if (theirs.fields != fields) return std::nullopt;
   const EntryLayout layout(fields);
-  std::vector<std::optional<EntryValues>> entries;
+  std::vector<EntryValues> entries;
   entries.reserve(theirs.order.size());
-  std::unordered_map<std::string, std::deque<std::size_t>> unused;
-  for (const std::uint32_t v : theirs.order) {
-    entries.emplace_back(layout.Decode(theirs.versions[v].entry));
-    if (!own.changed.empty()) unused[Key(*entries.back())].push_back(entries.size() - 1);
-  }
-  std::vector<EntryValues> appended;
-  for (const OwnChanges::Changed& change : own.changed) {
-    const auto found = unused.find(Key(change.opened));
-    if (found == unused.end() || found->second.empty()) {
-      ++counts.notApplied;
-      if (change.now) appended.push_back(*change.now);
-      continue;
-    }
-    ++counts.merged;
-    entries[found->second.front()] = change.now;
-    found->second.pop_front();
-  }
-  counts.merged += static_cast<int>(own.added.size());
+  for (const std::uint32_t v : theirs.order)
+    entries.push_back(layout.Decode(theirs.versions[v].entry));
+  const MergePlan plan = PlanMerge(std::move(entries), own, counts);
 
   TableContent merged;
   merged.fields = theirs.fields;
@@ -56,12 +65,10 @@ std::optional<TableContent> MergeOwnChanges(const TableContent& theirs,
   const auto keep = [&](const EntryValues& values) {
     merged.order.push_back(merged.Store(layout.Encode(values, {}), 0));
   };
-  for (const auto& entry : entries) {
+  for (const auto& entry : plan.entries) {
     if (entry) keep(*entry);
   }
-  for (const auto& values : appended)
-    keep(values);
-  for (const auto& values : own.added)
+  for (const auto& values : plan.appended)
     keep(values);
   return merged;
 }

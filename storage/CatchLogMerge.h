@@ -24,6 +24,14 @@ struct MergeCounts {
                        // deletions dropped
 };
 
+// What the merge below makes of the entries of `theirs` (in store order): each entry as it
+// ends (nullopt: deleted), and the entries that follow them.
+struct MergePlan {
+  std::vector<std::optional<EntryValues>> entries;
+  std::vector<EntryValues> appended;  // updates whose entry was not found, then the added ones
+};
+MergePlan PlanMerge(std::vector<EntryValues> theirs, const OwnChanges& own, MergeCounts& counts);
+
 // The catch log as another program left it (`theirs`) with this run's changes made on it: an
 // update or a deletion goes to the first entry not yet used whose values all equal the entry's
 // values as this run opened it; with none, an update is added as a new entry and a deletion is

@@ -9,10 +9,13 @@
 
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
+#include "platform/FileCalls.h"
 #include "platform/FileSystem.h"
 #include "platform/HiddenName.h"
 #include "platform/MessageText.h"
 #include "storage/ContentHash.h"
+#include "storage/JournalChanges.h"
+#include "storage/JournalOwner.h"
 
 namespace {
 
@@ -26,15 +29,12 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// ".<name>.journal" beside the data file, or its short form when that name, kept aside with
-// ".kept-1000" after it, would not fit the file-name limit.
-std::string JournalPathOf(std::string_view dataPath) {
-  return files::HiddenSiblingPath(dataPath, ".journal", std::string_view(".kept-1000").size());
-}
+// Room for ".kept-1000" after a journal's name.
+constexpr std::size_t kKeptAsideRoom = std::string_view(".kept-1000").size();
 
 void SyncFolder(const std::string& path) {
   const UniqueFd folder(open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.IsOpen()) fsync(folder.Get());
+  if (folder.IsOpen()) files::Calls().Sync(folder.Get());
 }
 
 bool ReadAll(int fd, std::string& bytes) {
@@ -70,8 +70,11 @@ void CrashJournal::Opened(std::string_view fileName, std::uint64_t packetHash) {
   queued_.clear();
   offered_ = JournalContent();
   keptPath_.clear();
-  path_ = fileName.empty() ? std::string() : JournalPathOf(fileName);
+  path_ = fileName.empty() ? std::string()
+                           : OwnedJournalPath(fileName, ThisJournalOwner(), kKeptAsideRoom);
   systemPath_ = path_.empty() ? std::string() : cp932::ToSystemName(path_).value_or("");
+  ownPath_ = path_;
+  ownSystemPath_ = systemPath_;
   disabled_ = systemPath_.empty();
   identity_ = JournalIdentity();
   identity_.hash = packetHash;
@@ -113,7 +116,7 @@ void CrashJournal::Unchanged() {
 }
 
 void CrashJournal::Remove() {
-  unlink(systemPath_.c_str());
+  files::Calls().Unlink(systemPath_.c_str());
   SyncFolder(systemPath_);
   fd_ = UniqueFd(-1);
   length_ = 0;
@@ -129,9 +132,13 @@ JournalFinding CrashJournal::Examine(const RecordStore& store) {
   offered_ = JournalContent();
   offeredFd_ = UniqueFd(-1);
   keptPath_.clear();
+  since_ = Since::Unchanged;
+  restoredMerge_.reset();
   if (disabled_ || fd_.IsOpen()) return JournalFinding::None;
   struct stat status {};
-  if (lstat(systemPath_.c_str(), &status) != 0) return JournalFinding::None;
+  if (lstat(systemPath_.c_str(), &status) != 0 && !TakeEarlierForm(store.FileName(), status)) {
+    return JournalFinding::None;
+  }
   UniqueFd fd(-1);
   // Only a plain file of this user's is opened: a link is never followed, and a file someone
   // else put there is neither read nor written.
@@ -151,34 +158,37 @@ JournalFinding CrashJournal::Examine(const RecordStore& store) {
     keptPath_ = KeepAsideFile(fd);
     return JournalFinding::Unreadable;
   }
-  JournalIdentity identity;
-  try {
-    identity = ReadJournalIdentity(bytes);
-  } catch (const Failure&) {
-    if (!JournalHeader(identity_).starts_with(bytes)) {
-      keptPath_ = KeepAsideFile(fd);
-      return JournalFinding::Unreadable;
-    }
-    bytes.clear();  // cut short while it was being created
-  }
-  const auto save = FinalSave(bytes);
-  if (bytes.size() <= kJournalHeaderSize ||
-      (save && identity_.exists && save->size == identity_.size && save->hash == identity_.hash)) {
-    // It holds no change, or the run ended between its save and the journal's removal and the
-    // file holds every change: nothing is lost with it.
+  RemoveLeftoverReplacement();
+  if (HoldsNoRecord(bytes)) {
+    // Cut short or never written while it was being created: nothing is lost with it.
     Own(fd, 0);
     Remove();
     return JournalFinding::None;
   }
-  if (!SameContent(identity, identity_)) {
-    keptPath_ = KeepAsideFile(fd);
-    return JournalFinding::Unfit;
-  }
+  JournalIdentity identity;
   try {
-    offered_ = ReadJournal(bytes, store.Fields(), static_cast<std::uint32_t>(store.EntryCount()));
+    identity = ReadJournalIdentity(bytes);
   } catch (const Failure&) {
     keptPath_ = KeepAsideFile(fd);
     return JournalFinding::Unreadable;
+  }
+  const auto save = FinalSave(bytes);
+  if (save && identity_.exists && save->size == identity_.size && save->hash == identity_.hash) {
+    // The run ended between its save and the journal's removal, and the file holds every
+    // change: nothing is lost with it.
+    Own(fd, 0);
+    Remove();
+    return JournalFinding::None;
+  }
+  const bool fits = SameContent(identity, identity_);
+  if (!fits) since_ = identity_.exists ? Since::Changed : Since::Removed;
+  try {
+    offered_ = ReadJournal(
+        bytes, store.Fields(),
+        fits ? std::optional(static_cast<std::uint32_t>(store.EntryCount())) : std::nullopt);
+  } catch (const Failure&) {
+    keptPath_ = KeepAsideFile(fd);
+    return fits ? JournalFinding::Unreadable : JournalFinding::Unfit;
   }
   if (offered_.changes == 0) {
     const bool damaged = offered_.damaged;
@@ -196,22 +206,95 @@ JournalFinding CrashJournal::Examine(const RecordStore& store) {
 }
 
 void CrashJournal::Restore(RecordStore& store) {
-  for (const ChangeBatch& batch : offered_.batches)
-    store.ApplyAccepted(batch);
+  std::vector<ChangeBatch> made;
+  if (since_ == Since::Unchanged) {
+    for (const ChangeBatch& batch : offered_.batches)
+      made.push_back(store.ApplyAccepted(batch));
+  } else {
+    ChangeBatch merged;
+    restoredMerge_ = store.ApplyMerged(OwnChangesOf(offered_.batches), merged);
+    if (!merged.empty()) made.push_back(std::move(merged));
+  }
   if (offered_.damaged) {
     // What follows the damage was not made again: the journal stays whole, aside, and this
     // run's own starts with the changes that were.
     keptPath_ = KeepAsideFile(offeredFd_);
-    if (!disabled_) queued_ = std::move(offered_.batches);
+    if (!disabled_) queued_ = std::move(made);
     offered_ = JournalContent();
+    return;
+  }
+  if (since_ != Since::Unchanged || !offered_.keepsOpened) {
+    offered_ = JournalContent();
+    ReplaceOffered(std::move(made));
     return;
   }
   // A record cut short goes, so that the next one follows the last whole one.
   const std::size_t length = offered_.wholeLength;
-  const bool trimmed = ftruncate(offeredFd_.Get(), static_cast<off_t>(length)) == 0;
+  const bool trimmed = files::Calls().Truncate(offeredFd_.Get(), static_cast<off_t>(length)) == 0;
   Own(offeredFd_, length);
   tailDirty_ = !trimmed;
   offered_ = JournalContent();
+}
+
+void CrashJournal::ReplaceOffered(std::vector<ChangeBatch> made) {
+  if (made.empty()) {
+    // Nothing was left to make again: the file as it is holds all there is.
+    Own(offeredFd_, 0);
+    Remove();
+    return;
+  }
+  // Until the rename, the offered journal stands whole: a crash before it offers the same
+  // changes again, one after it offers those just made, for the file as it is now.
+  const std::string replacement = ReplacementPath();
+  UniqueFd fd(files::Calls().Open(replacement.c_str(),
+                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  bool replaced = fd.IsOpen() && flock(fd.Get(), LOCK_EX | LOCK_NB) == 0;
+  if (replaced) {
+    Own(fd, 0);
+    queued_ = made;
+    try {
+      Flush();
+      replaced = files::Calls().Rename(replacement.c_str(), systemPath_.c_str()) == 0;
+    } catch (const Failure&) {
+      replaced = false;
+    }
+    if (replaced) {
+      SyncFolder(systemPath_);
+      offeredFd_ = UniqueFd(-1);
+      return;
+    }
+    files::Calls().Unlink(replacement.c_str());
+    queued_.clear();
+    fd_ = UniqueFd(-1);
+    length_ = 0;
+  }
+  // The offered journal goes aside whole; this run's own starts with the changes made again.
+  keptPath_ = KeepAsideFile(offeredFd_);
+  if (!disabled_) queued_ = std::move(made);
+}
+
+void CrashJournal::RemoveLeftoverReplacement() const {
+  // Only a plain file of this user's that no running copy writes and that begins as a journal
+  // does: one a crash left before it took the journal's place.
+  const std::string replacement = ReplacementPath();
+  const UniqueFd fd(open(replacement.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat status {};
+  if (!fd.IsOpen() || fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_uid != geteuid() || flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+    return;
+  }
+  std::string head(kJournalHeaderSize, '\0');
+  const ssize_t got = pread(fd.Get(), head.data(), head.size(), 0);
+  if (got < 0) return;
+  head.resize(static_cast<std::size_t>(got));
+  if (!HoldsNoRecord(head)) {
+    try {
+      ReadJournalIdentity(head);
+    } catch (const Failure&) {
+      return;
+    }
+  }
+  files::Calls().Unlink(replacement.c_str());
 }
 
 void CrashJournal::KeepAside() {
@@ -243,8 +326,26 @@ std::string CrashJournal::KeepAsideFile(UniqueFd& fd) {
   return path_;
 }
 
+bool CrashJournal::TakeEarlierForm(std::string_view dataPath, struct stat& status) {
+  const std::string path = EarlierJournalPath(dataPath, kKeptAsideRoom);
+  const auto systemPath = cp932::ToSystemName(path);
+  // It names no owner: only a plain file of this user's is taken for this user's; anything
+  // else there may be another user's, and stays as it is.
+  if (!systemPath || lstat(systemPath->c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_uid != geteuid()) {
+    return false;
+  }
+  path_ = path;
+  systemPath_ = *systemPath;
+  return true;
+}
+
 bool CrashJournal::Create() {
-  UniqueFd fd(open(systemPath_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  // A journal this run makes is always under its owner's name.
+  path_ = ownPath_;
+  systemPath_ = ownSystemPath_;
+  UniqueFd fd(files::Calls().Open(systemPath_.c_str(),
+                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd.IsOpen() && errno == EEXIST) {
     disabled_ = true;  // another copy or another run has the name
     return false;
@@ -270,7 +371,7 @@ bool CrashJournal::Start() {
     return true;
   } catch (const Failure&) {
     if (fd_.IsOpen()) {
-      unlink(systemPath_.c_str());
+      files::Calls().Unlink(systemPath_.c_str());
       fd_ = UniqueFd(-1);
     }
     length_ = 0;
@@ -286,7 +387,7 @@ void CrashJournal::FailWrite() const {
 
 bool CrashJournal::Append(std::string_view bytes) {
   if (tailDirty_) {
-    if (ftruncate(fd_.Get(), static_cast<off_t>(length_)) != 0) return false;
+    if (files::Calls().Truncate(fd_.Get(), static_cast<off_t>(length_)) != 0) return false;
     tailDirty_ = false;
   }
   std::size_t done = 0;
@@ -297,8 +398,8 @@ bool CrashJournal::Append(std::string_view bytes) {
     if (count <= 0) break;
     done += static_cast<std::size_t>(count);
   }
-  if (done < bytes.size() || fdatasync(fd_.Get()) != 0) {
-    tailDirty_ = ftruncate(fd_.Get(), static_cast<off_t>(length_)) != 0;
+  if (done < bytes.size() || files::Calls().SyncData(fd_.Get()) != 0) {
+    tailDirty_ = files::Calls().Truncate(fd_.Get(), static_cast<off_t>(length_)) != 0;
     return false;
   }
   length_ += bytes.size();

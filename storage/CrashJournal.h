@@ -1,12 +1,15 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/FileCalls.h"
 #include "platform/PosixFile.h"
 #include "storage/JournalFormat.h"
 #include "storage/RecordStore.h"
@@ -21,15 +24,15 @@ enum class JournalFinding {
                // holds, or that holds none, was removed)
   Held,        // another running copy holds the journal: it is not offered, and this run
                // keeps none
-  Offered,     // a journal of this very content waits: Restore it, KeepAside or Leave it
-  Unfit,       // a journal of another content or file was found and kept aside
+  Offered,     // a journal waits: Restore it, KeepAside or Leave it
+  Unfit,       // a journal whose changes do not fit the file's structure was kept aside
   Unreadable,  // a journal that cannot be read was found and kept aside
   NotOwned,    // a file of another user was found under the journal's name and kept aside
   NotAFile,    // a link or another kind of file was found there and kept aside, unopened
 };
 
 // The crash journal of one data file: a hidden file in the data file's folder, named after it
-// (".<name>.journal"), that holds every batch of changes the record store accepted since the
+// and its owner, that holds every batch of changes the record store accepted since the
 // file was opened, so that a run ended by a crash, a power cut or a kill loses nothing that
 // was accepted. It is created when the file is opened (exclusively, never through a link),
 // flushed to disk after each change, locked for the life of the run (an exclusive flock, so
@@ -56,10 +59,17 @@ class CrashJournal final : public StoreJournal {
   std::size_t OfferedChanges() const { return offered_.changes; }
   // Whether the offered journal is damaged after its whole records.
   bool OfferedDamaged() const { return offered_.damaged; }
-  // Makes the offered journal's changes again on the store. An intact journal goes on as this
-  // run's; a damaged one is kept aside whole, and this run's journal starts with the changes
-  // made again.
+  // What became of the data file since the offered journal's run opened it.
+  enum class Since { Unchanged, Changed, Removed };
+  Since OfferedSince() const { return since_; }
+  // Makes the offered journal's changes again on the store: as they were made when the file
+  // is the one they were made on, otherwise the way the save merges into a file another
+  // program changed (a removed file counts as an empty one). The journal then goes on as this
+  // run's, rewritten for the file as it is now when it was merged or of the earlier form; a
+  // damaged one is kept aside whole, and this run's journal starts with the changes made again.
   void Restore(RecordStore& store);
+  // After a Restore that merged: how many changes were made as they were and how many not.
+  const std::optional<MergeCounts>& RestoredMerge() const { return restoredMerge_; }
   // Moves the offered journal aside under a hidden name of its own, never to be offered again
   // nor removed; this run starts a journal of its own.
   void KeepAside();
@@ -84,6 +94,9 @@ class CrashJournal final : public StoreJournal {
   // Opens a new journal exclusively; false when the name is taken, a failure when the file
   // cannot be made.
   bool Create();
+  // Looks at the journal of the earlier form, which named no owner, when this run's owner has
+  // none: true, with its status and its name as the journal's, when it is this user's file.
+  bool TakeEarlierForm(std::string_view dataPath, struct stat& status);
   void Own(files::posix::UniqueFd& fd, std::size_t length);
   void Remove();
   // Writes `bytes` at the journal's end and flushes them; false, with the end as it was,
@@ -91,9 +104,17 @@ class CrashJournal final : public StoreJournal {
   bool Append(std::string_view bytes);
   [[noreturn]] void FailWrite() const;
   std::string KeepAsideFile(files::posix::UniqueFd& fd);
+  // Puts a journal of the changes made again, for the file as it is now, in the offered one's
+  // place in one step; the offered one is kept aside when that cannot be done.
+  void ReplaceOffered(std::vector<ChangeBatch> made);
+  // The name the replacing journal is written under before it takes the journal's place.
+  std::string ReplacementPath() const { return systemPath_ + ".new"; }
+  void RemoveLeftoverReplacement() const;
 
   std::string path_;        // CP932
   std::string systemPath_;  // UTF-8; empty when the journal cannot be named
+  std::string ownPath_;     // this run's owner's journal (CP932), and its UTF-8 form
+  std::string ownSystemPath_;
   JournalIdentity identity_;
   files::posix::UniqueFd fd_{-1};  // the journal this run writes, locked
   std::size_t length_ = 0;         // its whole bytes, the header included
@@ -102,6 +123,8 @@ class CrashJournal final : public StoreJournal {
   std::vector<ChangeBatch> queued_;
   files::posix::UniqueFd offeredFd_{-1};
   JournalContent offered_;
+  Since since_ = Since::Unchanged;
+  std::optional<MergeCounts> restoredMerge_;
   std::string keptPath_;
-  JournalWriteCall write_ = ::pwrite;
+  JournalWriteCall write_ = files::WriteAt;
 };

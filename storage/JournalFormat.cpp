@@ -8,7 +8,11 @@
 
 namespace {
 
-constexpr char kMagic[8] = {'\x89', 'T', 'J', 'L', '\r', '\n', '\x1A', '\n'};
+// The form that keeps, with each update and deletion, the entry's values as the run opened
+// it; the earlier form, without them, is still read.
+constexpr char kMagic[8] = {'\x89', 'T', 'J', '2', '\r', '\n', '\x1A', '\n'};
+constexpr char kEarlierMagic[8] = {'\x89', 'T', 'J', 'L', '\r', '\n', '\x1A', '\n'};
+constexpr unsigned kOpenedKept = 1;
 constexpr std::size_t kRecordHead = 12;  // checksum (8) and length (4)
 constexpr std::size_t kSmallestChange = 5;
 constexpr std::size_t kSaveRecord = 20;  // a count of 0, then the size and the hash
@@ -54,9 +58,23 @@ class Cursor {
   std::size_t used_ = 0;
 };
 
+void PutOpened(std::string& out, const StoreChange& change) {
+  if (change.kind == ChangeKind::Insert) return;
+  Put(out, change.opened ? kOpenedKept : 0, 1);
+  if (!change.opened) return;
+  Put(out, change.opened->size(), 2);
+  for (const auto& value : *change.opened) {
+    Put(out, value ? kPresent : 0, 1);
+    if (!value) continue;
+    Put(out, value->size(), 4);
+    out += *value;
+  }
+}
+
 void PutChange(std::string& out, const StoreChange& change) {
   Put(out, static_cast<std::uint8_t>(change.kind), 1);
   Put(out, change.position, 4);
+  PutOpened(out, change);
   if (change.kind == ChangeKind::Deletion) return;
   Put(out, change.values.size(), 2);
   for (std::size_t f = 0; f < change.values.size(); ++f) {
@@ -69,12 +87,29 @@ void PutChange(std::string& out, const StoreChange& change) {
   }
 }
 
-StoreChange ReadChange(Cursor& payload, std::size_t fieldCount) {
+EntryValues ReadOpened(Cursor& payload, std::size_t fieldCount) {
+  if (payload.Number(2) != fieldCount) Fail(kJournalChange);
+  payload.Need(fieldCount);
+  EntryValues values(fieldCount);
+  for (auto& value : values) {
+    const auto flags = payload.Number(1);
+    if (flags > kPresent) Fail(kJournalRecord);
+    if (flags & kPresent) value.emplace(payload.Take(payload.Number(4)));
+  }
+  return values;
+}
+
+StoreChange ReadChange(Cursor& payload, std::size_t fieldCount, bool keepsOpened) {
   StoreChange change;
   const auto kind = payload.Number(1);
   if (kind != 2 && kind != 4 && kind != 8) Fail(kJournalRecord);
   change.kind = static_cast<ChangeKind>(kind);
   change.position = static_cast<std::uint32_t>(payload.Number(4));
+  if (keepsOpened && change.kind != ChangeKind::Insert) {
+    const auto kept = payload.Number(1);
+    if (kept > kOpenedKept) Fail(kJournalRecord);
+    if (kept == kOpenedKept) change.opened = ReadOpened(payload, fieldCount);
+  }
   if (change.kind == ChangeKind::Deletion) return change;
   if (payload.Number(2) != fieldCount) Fail(kJournalChange);
   // Each field takes at least its flag byte.
@@ -93,6 +128,23 @@ StoreChange ReadChange(Cursor& payload, std::size_t fieldCount) {
   return change;
 }
 
+// What the records are read against: the journal's form, and the number of entries of the
+// content its changes were made on, when that content is the one at hand (nullopt: another
+// content, whose places are unknown, so only the values are checked).
+struct Reading {
+  bool keepsOpened = true;
+  std::optional<std::uint32_t> entries;
+};
+
+// Whether the change fits the content as the changes before left it.
+bool Fits(const StoreChange& change, const std::vector<Field>& fields, Reading& reading) {
+  if (reading.entries) return ChangeFits(change, fields, *reading.entries);
+  if (change.kind != ChangeKind::Insert && change.position == 0xFFFFFFFFu) return false;
+  std::uint32_t somewhere =
+      change.kind == ChangeKind::Insert ? change.position : change.position + 1;
+  return ChangeFits(change, fields, somewhere);
+}
+
 // One record's payload: a batch of changes, each fitting the content as the ones before left
 // it, or a save's result. Fails with the cursor's code where the bytes end first.
 struct Payload {
@@ -100,7 +152,7 @@ struct Payload {
   std::optional<SavedResult> save;
 };
 
-Payload ReadPayload(Cursor& payload, const std::vector<Field>& fields, std::uint32_t& entries) {
+Payload ReadPayload(Cursor& payload, const std::vector<Field>& fields, Reading& reading) {
   Payload read;
   const auto count = payload.Number(4);
   if (count == 0) {
@@ -113,8 +165,8 @@ Payload ReadPayload(Cursor& payload, const std::vector<Field>& fields, std::uint
   payload.Need(count * kSmallestChange);
   read.batch.reserve(count);
   for (std::uint64_t i = 0; i < count; ++i) {
-    read.batch.push_back(ReadChange(payload, fields.size()));
-    if (!ChangeFits(read.batch.back(), fields, entries)) Fail(kJournalChange);
+    read.batch.push_back(ReadChange(payload, fields.size(), reading.keepsOpened));
+    if (!Fits(read.batch.back(), fields, reading)) Fail(kJournalChange);
   }
   return read;
 }
@@ -123,11 +175,11 @@ Payload ReadPayload(Cursor& payload, const std::vector<Field>& fields, std::uint
 // than a torn tail: its payload, read on regardless of its length, stops (whole, or making no
 // sense) at or before `writtenEnd`, within what was written, rather than running on to its end.
 bool IsDamage(std::string_view bytes, std::size_t at, std::size_t writtenEnd,
-              const std::vector<Field>& fields, std::uint32_t entries) {
+              const std::vector<Field>& fields, Reading reading) {
   const std::size_t start = at + kRecordHead;
   Cursor payload(bytes.substr(start), kRanOut);
   try {
-    ReadPayload(payload, fields, entries);
+    ReadPayload(payload, fields, reading);
   } catch (const Failure& failure) {
     if (failure.Code() == kRanOut) return false;
   }
@@ -180,7 +232,9 @@ void AppendSavedRecord(std::string& out, const SavedResult& save) {
 }
 
 JournalIdentity ReadJournalIdentity(std::string_view bytes) {
-  if (bytes.size() < kJournalHeaderSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+  if (bytes.size() < kJournalHeaderSize ||
+      (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0 &&
+       std::memcmp(bytes.data(), kEarlierMagic, sizeof kMagic) != 0))
     Fail(kJournalHeader);
   if (ContentHash(bytes.substr(0, kJournalHeaderSize - 8)) !=
       ReadLittleEndian(bytes.data() + kJournalHeaderSize - 8, 8)) {
@@ -204,9 +258,11 @@ JournalIdentity ReadJournalIdentity(std::string_view bytes) {
 }
 
 JournalContent ReadJournal(std::string_view bytes, const std::vector<Field>& fields,
-                           std::uint32_t entries) {
+                           std::optional<std::uint32_t> entries) {
   JournalContent journal;
   journal.identity = ReadJournalIdentity(bytes);
+  journal.keepsOpened = std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0;
+  Reading reading{journal.keepsOpened, entries};
   std::size_t at = kJournalHeaderSize;
   // Zero bytes at the very end were never written: a file can be longer than what reached it.
   const std::size_t writtenEnd = bytes.find_last_not_of('\0') + 1;
@@ -220,12 +276,12 @@ JournalContent ReadJournal(std::string_view bytes, const std::vector<Field>& fie
       // shorter than the record's length was not extended beyond what was written, so its
       // zero bytes are written ones.
       journal.damaged = inside ? at + kRecordHead + length < writtenEnd ||
-                                     IsDamage(bytes, at, writtenEnd, fields, entries)
-                               : IsDamage(bytes, at, bytes.size(), fields, entries);
+                                     IsDamage(bytes, at, writtenEnd, fields, reading)
+                               : IsDamage(bytes, at, bytes.size(), fields, reading);
       break;
     }
     Cursor payload(rest.substr(kRecordHead, length), kJournalRecord);
-    Payload read = ReadPayload(payload, fields, entries);
+    Payload read = ReadPayload(payload, fields, reading);
     if (payload.Left() != 0) Fail(kJournalRecord);
     if (read.save) {
       journal.saves.emplace_back(journal.batches.size(), *read.save);
@@ -267,4 +323,16 @@ std::optional<SavedResult> FinalSave(std::string_view bytes) {
     at += kRecordHead + length;
   }
   return last;
+}
+
+bool HoldsNoRecord(std::string_view bytes) {
+  const std::size_t writtenEnd = bytes.find_last_not_of('\0') + 1;
+  const std::string_view written = bytes.substr(0, writtenEnd);
+  if (written.size() > kJournalHeaderSize) return false;
+  for (const char* magic : {kMagic, kEarlierMagic}) {
+    const std::string_view form(magic, sizeof kMagic);
+    if (written.size() <= form.size() ? form.starts_with(written) : written.starts_with(form))
+      return true;
+  }
+  return false;
 }

@@ -13,9 +13,12 @@
 
 // The crash journal's bytes: a header naming the data file content it applies to, then one
 // record for each batch of accepted changes, appended as they are accepted, and a record naming
-// the bytes a save is about to write. A record is its checksum, its length and its payload; a
-// record cut short by a crash is told from a whole one by its length or its checksum, and from
-// a damaged one by its being the last: its payload runs on to where the written bytes end.
+// the bytes a save is about to write. An update or a deletion keeps the entry's values as the
+// run opened it, so that a file changed since can still take the changes (the earlier form of
+// the journal, still read, kept only places). A record is its checksum, its length and its
+// payload; a record cut short by a crash is told from a whole one by its length or its
+// checksum, and from a damaged one by its being the last: its payload runs on to where the
+// written bytes end.
 
 // What a journal applies to: the data file as it was opened (a missing file is `exists`
 // false with everything else 0) and a hash of the packet the store read its content from. The
@@ -60,6 +63,9 @@ struct JournalContent {
   // A record before the written end is damaged: the records from `wholeLength` on are not
   // read, and the journal must be kept whole.
   bool damaged = false;
+  // Written in the form whose updates and deletions keep the entry's values as the run
+  // opened it (false for the earlier form, which kept none).
+  bool keepsOpened = true;
 };
 
 // The header's identity; fails with kJournalHeader when the bytes do not begin with a header
@@ -67,17 +73,23 @@ struct JournalContent {
 JournalIdentity ReadJournalIdentity(std::string_view bytes);
 
 // Reads a journal: every whole record well formed, every change fitting a content of `fields`
-// that held `entries` entries when it was opened. A last record cut short is left out: its head
-// incomplete, or its payload, read regardless of its length, running on past the written bytes
-// (a record whose length lies within the bytes but whose checksum fails was written into a file
-// already extended, so zero bytes at the end count as never written). A record that runs past
-// the end or fails its checksum while its payload ends, or stops making sense, within the
-// written bytes, or is followed by written bytes, is damage: the records before it are read and
-// `damaged` is set. A record with a right checksum that does not decode or fit, or a header
-// that is not one, fails with a JournalError code and an empty message. Memory and time grow
-// linearly with the bytes.
+// that held `entries` entries when it was opened (nullopt: a content other than the one the
+// journal was written for, whose places are unknown: only the values are checked). A last record
+// cut short is left out: its head incomplete, or its payload, read regardless of its length,
+// running on past the written bytes (a record whose length lies within the bytes but whose checksum
+// fails was written into a file already extended, so zero bytes at the end count as never written).
+// A record that runs past the end or fails its checksum while its payload ends, or stops making
+// sense, within the written bytes, or is followed by written bytes, is damage: the records before
+// it are read and `damaged` is set. A record with a right checksum that does not decode or fit, or
+// a header that is not one, fails with a JournalError code and an empty message. Memory and time
+// grow linearly with the bytes.
 JournalContent ReadJournal(std::string_view bytes, const std::vector<Field>& fields,
-                           std::uint32_t entries);
+                           std::optional<std::uint32_t> entries);
+
+// Whether the bytes cannot hold a record: nothing but zero bytes, or a header of either form,
+// whole or cut short, with nothing written after it. A crash while the journal was created
+// leaves such a file, and nothing is lost with it.
+bool HoldsNoRecord(std::string_view bytes);
 
 // Where each record of a well-framed journal begins, by the lengths its records give; the
 // places a damage test or a fuzz seed aims at.

@@ -247,11 +247,14 @@ void RecordStore::Save(const TableContent& content, int heldFd) {
   fallback_ = std::move(*packet);
 }
 
-void RecordStore::Record(ChangeKind kind, int position) {
+void RecordStore::Record(ChangeKind kind, int position, std::uint32_t origin) {
   if (!journal_) return;
   StoreChange change{.kind = kind, .position = static_cast<std::uint32_t>(position)};
   if (kind != ChangeKind::Deletion) change.values = pending_.values;
   if (kind == ChangeKind::Modification) change.written = pending_.objectWritten;
+  // What the entry was when the file was opened, so that a restore onto a file changed since
+  // finds it as the save's merge does.
+  if (origin != kNoVersion) change.opened = layout_->Decode(content_.versions[origin].entry);
   unaccepted_.push_back(std::move(change));
 }
 
@@ -286,7 +289,7 @@ void RecordStore::PostPending() {
     content_.changes.push_back({ChangeKind::Insert, v, kNoVersion});
     ++unsavedChanges_;
     current_ = static_cast<int>(order.size()) - 1;
-    Record(ChangeKind::Insert, current_);
+    Record(ChangeKind::Insert, current_, kNoVersion);
   } else {
     const auto previous = order[current_];
     const EntryValues old = layout_->Decode(content_.versions[previous].entry);
@@ -307,7 +310,7 @@ void RecordStore::PostPending() {
       order[current_] = v;
       content_.changes.push_back({ChangeKind::Modification, v, previous});
       ++unsavedChanges_;
-      Record(ChangeKind::Modification, current_);
+      Record(ChangeKind::Modification, current_, origins_[current_]);
     }
   }
   state_ = StoreState::Browsing;
@@ -363,11 +366,12 @@ void RecordStore::Delete() {
   TrackOrigins();
   const auto v = order[current_];
   content_.versions[v].state |= kRowDeleted;
+  const std::uint32_t origin = origins_[current_];
   order.erase(order.begin() + current_);
   origins_.erase(origins_.begin() + current_);
   content_.changes.push_back({ChangeKind::Deletion, v, kNoVersion});
   ++unsavedChanges_;
-  Record(ChangeKind::Deletion, current_);
+  Record(ChangeKind::Deletion, current_, origin);
   current_ = std::min(current_, static_cast<int>(order.size()) - 1);
   Notify();
 }

@@ -75,8 +75,13 @@ class RecordStore {
   void SetJournal(StoreJournal* journal) { journal_ = journal; }
   // Makes an earlier run's accepted changes again, in order, and accepts them as that run
   // did; the journal is not told of them again. Fails, having made none of the batch's
-  // changes, when a place or a value does not fit the content.
-  void ApplyAccepted(const ChangeBatch& batch);
+  // changes, when a place or a value does not fit the content. Gives the changes as this
+  // run's journal keeps them (none without a journal).
+  ChangeBatch ApplyAccepted(const ChangeBatch& batch);
+  // Makes an earlier run's changes on the content as it is now, the way the save merges this
+  // run's into a file another program changed, and accepts them; the journal is not told of
+  // them. `recorded` becomes the changes as this run's journal keeps them.
+  MergeCounts ApplyMerged(const OwnChanges& own, ChangeBatch& recorded);
 
  private:
   struct PendingEntry {
@@ -102,7 +107,7 @@ class RecordStore {
   OwnChanges CollectOwnChanges(const TableContent& content) const;
   void Notify() const;
   // Keeps the change just made for the journal, with the pending entry's values.
-  void Record(ChangeKind kind, int position);
+  void Record(ChangeKind kind, int position, std::uint32_t origin);
 
   std::string name_;
   std::string fileName_;

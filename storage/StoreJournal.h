@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -9,12 +10,17 @@
 
 // One change a record store made, as much as is needed to make it again on the same content:
 // where it was made (the 0-based place in store order at that moment: the end for an insert)
-// and, for an insert or a modification, the entry's values afterwards.
+// and, for an insert or a modification, the entry's values afterwards; for a modification or
+// a deletion also the entry's values as the run opened them, so that the change can be made
+// on a content another program changed since, as the save's merge does.
 struct StoreChange {
   ChangeKind kind = ChangeKind::Insert;
   std::uint32_t position = 0;
   EntryValues values;         // empty for a deletion
   std::vector<bool> written;  // modification: large objects written with text, never shared
+  // Modification, deletion: the entry's values when the run opened the file; nullopt for an
+  // entry the run added, and where the journal's form did not keep them.
+  std::optional<EntryValues> opened;
   bool operator==(const StoreChange&) const = default;
 };
 

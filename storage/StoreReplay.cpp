@@ -1,3 +1,5 @@
+#include <iterator>
+
 #include "platform/Failure.h"
 #include "storage/FieldKind.h"
 #include "storage/RecordStore.h"
@@ -22,6 +24,15 @@ bool ValueFits(const Field& field, const std::optional<std::string>& value) {
   return IsValidStoredValue(field, *value);
 }
 
+bool OpenedFits(const StoreChange& change, const std::vector<Field>& fields) {
+  if (!change.opened) return true;
+  if (change.kind == ChangeKind::Insert || change.opened->size() != fields.size()) return false;
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    if (!ValueFits(fields[f], (*change.opened)[f])) return false;
+  }
+  return true;
+}
+
 bool ValuesFit(const StoreChange& change, const std::vector<Field>& fields) {
   if (change.values.size() != fields.size()) return false;
   const bool modification = change.kind == ChangeKind::Modification;
@@ -40,6 +51,7 @@ bool ValuesFit(const StoreChange& change, const std::vector<Field>& fields) {
 
 bool ChangeFits(const StoreChange& change, const std::vector<Field>& fields,
                 std::uint32_t& entries) {
+  if (!OpenedFits(change, fields)) return false;
   switch (change.kind) {
     case ChangeKind::Insert:
       if (change.position != entries || entries == 0xFFFFFFFFu || !ValuesFit(change, fields))
@@ -57,7 +69,7 @@ bool ChangeFits(const StoreChange& change, const std::vector<Field>& fields,
   return false;
 }
 
-void RecordStore::ApplyAccepted(const ChangeBatch& batch) {
+ChangeBatch RecordStore::ApplyAccepted(const ChangeBatch& batch) {
   RequireOpen();
   BrowseCheck();
   auto entries = static_cast<std::uint32_t>(EntryCount());
@@ -85,6 +97,47 @@ void RecordStore::ApplyAccepted(const ChangeBatch& batch) {
     pending_.modified = true;
     PostPending();
   }
+  ChangeBatch recorded(std::make_move_iterator(unaccepted_.begin() + static_cast<long>(ownChanges)),
+                       std::make_move_iterator(unaccepted_.end()));
   unaccepted_.resize(ownChanges);
   AcceptAllChanges();
+  return recorded;
+}
+
+MergeCounts RecordStore::ApplyMerged(const OwnChanges& own, ChangeBatch& recorded) {
+  RequireOpen();
+  BrowseCheck();
+  std::vector<EntryValues> theirs;
+  theirs.reserve(content_.order.size());
+  for (const std::uint32_t v : content_.order)
+    theirs.push_back(layout_->Decode(content_.versions[v].entry));
+  MergeCounts counts;
+  MergePlan plan = PlanMerge(theirs, own, counts);
+  const std::size_t fieldCount = content_.fields.size();
+  ChangeBatch batch;
+  std::uint32_t position = 0;
+  for (std::size_t i = 0; i < theirs.size(); ++i) {
+    if (!plan.entries[i]) {
+      batch.push_back({.kind = ChangeKind::Deletion, .position = position});
+      continue;
+    }
+    if (*plan.entries[i] != theirs[i]) {
+      // A large object whose text changed is written anew, as an edit writes it.
+      std::vector<bool> written(fieldCount);
+      for (std::size_t f = 0; f < fieldCount; ++f) {
+        written[f] = IsLargeObject(content_.fields[f].kind) && (*plan.entries[i])[f].has_value() &&
+                     (*plan.entries[i])[f] != theirs[i][f];
+      }
+      batch.push_back({.kind = ChangeKind::Modification,
+                       .position = position,
+                       .values = std::move(*plan.entries[i]),
+                       .written = std::move(written)});
+    }
+    ++position;
+  }
+  for (EntryValues& values : plan.appended)
+    batch.push_back(
+        {.kind = ChangeKind::Insert, .position = position++, .values = std::move(values)});
+  recorded = ApplyAccepted(batch);
+  return counts;
 }

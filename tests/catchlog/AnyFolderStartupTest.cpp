@@ -25,6 +25,7 @@
 #include "pictures/PictureControl.h"
 #include "pictures/UpicNameEdit.h"
 #include "tests/storage/CatchLogFixture.h"
+#include "tests/support/JournalName.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TempFolder.h"
 
@@ -77,9 +78,11 @@ TEST(AnyFolderStartup, TheCopysRunInItsOwnFolder) {
   window.cdsFish.Post();
   window.cdsFish.AcceptAllChanges();
   window.journal.Flush();  // the crash journal finds its place beside the file too
-  EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("XmlData/.log.xml.journal")));
+  EXPECT_TRUE(
+      QFileInfo::exists(folder + QString::fromStdString("XmlData/" + OwnJournalName("log.xml"))));
   EXPECT_EQ(CloseDown(std::move(windows)), 0);
-  EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("XmlData/.log.xml.journal")));
+  EXPECT_FALSE(
+      QFileInfo::exists(folder + QString::fromStdString("XmlData/" + OwnJournalName("log.xml"))));
   EXPECT_EQ(failures, std::vector<std::string>());
   failure_boundary::SetReporter({});
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <thread>
 
@@ -25,6 +26,7 @@
 #include "storage/EntryLayout.h"
 #include "storage/JournalFormat.h"
 #include "tests/catchlog/session/JournalSession.h"
+#include "tests/support/JournalName.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TempFolder.h"
 
@@ -198,12 +200,13 @@ TEST_F(CrashRecoveryTest, DeclinedTheJournalIsKeptAsideAndNeverOfferedAgain) {
                   }}),
             2);
   EXPECT_EQ(notice, Cp932("復元しなかった変更記録を ") +
-                        data.folder.Path("XmlData/.log.xml.journal.kept-1") +
+                        data.folder.Path("XmlData/" + OwnJournalName("log.xml") + ".kept-1") +
                         Cp932(" に残しました。"));
   EXPECT_EQ(window.cdsFish.EntryCount(), 3);
   window.cdsFish.Close();
   EXPECT_EQ(data.folder.Read("XmlData/log.xml"), journal_session::InitialCatchLog());
-  EXPECT_EQ(DataNames(), (std::vector<std::string>{".log.xml.journal.kept-1", "log.xml"}));
+  EXPECT_EQ(DataNames(),
+            (std::vector<std::string>{OwnJournalName("log.xml") + ".kept-1", "log.xml"}));
 
   TfrmTarnwick again;
   again.FormCreate();
@@ -225,24 +228,87 @@ TEST_F(CrashRecoveryTest, DeclinedTheJournalIsKeptAsideAndNeverOfferedAgain) {
   EXPECT_EQ(again.cdsFish.EntryCount(), 3);
 }
 
-TEST_F(CrashRecoveryTest, AJournalOfAnotherFileIsKeptAsideAndTheFailureBoxSaysWhere) {
-  ASSERT_TRUE(RunChildUntilKilled(data.folder.Path(), {"after", "1"}));
-  data.folder.Write("XmlData/log.xml", journal_session::InitialCatchLog() + " ");
-  std::string failure;
+TEST_F(CrashRecoveryTest, AJournalOfAFileChangedSinceIsMergedIntoItAndTheNoticeGivesTheCounts) {
+  ASSERT_TRUE(RunChildUntilKilled(data.folder.Path(), {"after", "7"}));
+  // Another program changed the entry the run deleted second, and added one.
+  data.folder.Write("XmlData/log.xml",
+                    CatchLogDocument("<ROW Date=\"20050612\" Weather=\"fine\" Name=\"ayu\" "
+                                     "Memo=\"cold\" PicName=\"a.jpeg\"/>"
+                                     "<ROW Date=\"20050613\" Weather=\"cloudy\" Name=\"iwana\"/>"
+                                     "<ROW Date=\"20050614\" Name=\"koi\"/>"
+                                     "<ROW Date=\"20050615\" Name=\"funa\"/>"));
+  std::string question, notice;
   EXPECT_EQ(Open({[&](QWidget& box) {
-              failure = FromQt(qobject_cast<QMessageBox*>(&box)->text()).value_or("?");
-              ModalAnswer::Key(Qt::Key_Return)(box);
-            }}),
-            1);
-  const std::string journal = data.folder.Path("XmlData/.log.xml.journal");
-  EXPECT_EQ(failure, Cp932("変更記録 ") + journal +
-                         Cp932(" はこのデータファイルに合わないため, 使わずに ") + journal +
-                         Cp932(".kept-1 に残しました."));
-  // The window is as after any open: the changes of this run are journaled afresh.
-  EXPECT_EQ(DataNames(),
-            (std::vector<std::string>{".log.xml.journal", ".log.xml.journal.kept-1", "log.xml"}));
-  journal_session::Answerer yes("log.xml");
-  journal_session::MakeChange(window, 1);
+                    question = ShownText(box);
+                    ModalAnswer::Click(QStringLiteral("はい(Y)"))(box);
+                  },
+                  [&](QWidget& box) {
+                    EXPECT_EQ(qobject_cast<QMessageBox*>(&box), nullptr);
+                    notice = ShownText(box);
+                    ModalAnswer::Key(Qt::Key_Return)(box);
+                  }}),
+            2);
+  EXPECT_EQ(question, Cp932("前回、保存されずに終了した変更が 7 件あります。\n"
+                            "データファイルはその後, ほかのプログラムによって変更されています。\n"
+                            "今の内容に反映して復元しますか？"));
+  EXPECT_EQ(notice,
+            Cp932("データファイル ") + data.folder.Path("XmlData/log.xml") +
+                Cp932(" は, 前回の終了後にほかのプログラムによって変更されていました。\n"
+                      "前回の変更のうち 4 件をその内容に反映して復元しました。\n"
+                      "1 件は元のデータが変わっていたため, そのままでは反映できません"
+                      "でした（更新は新しいデータとして追加し, 削除は行いませんでした）。"));
+  // ayu deleted; iwana, changed there, kept; koi and funa as they were; the three adds.
+  EXPECT_EQ(window.cdsFish.EntryCount(), 6);
+  window.cdsFish.Close();
+  EXPECT_EQ(DataNames(), std::vector<std::string>{"log.xml"});
+  const std::string saved = data.folder.Read("XmlData/log.xml");
+  for (const char* kept : {"cloudy", "funa", "yamame", "ugui", "nijimasu"})
+    EXPECT_NE(saved.find(kept), std::string::npos) << kept;
+  EXPECT_EQ(saved.find("ayu"), std::string::npos);
+}
+
+TEST_F(CrashRecoveryTest, AJournalOfAFileRemovedSinceIsRestoredOntoAnEmptyCatchLog) {
+  ASSERT_TRUE(RunChildUntilKilled(data.folder.Path(), {"after", "3"}));
+  std::remove(data.folder.Path("XmlData/log.xml").c_str());
+  std::string question, notice;
+  EXPECT_EQ(Open({[&](QWidget& box) {
+                    question = ShownText(box);
+                    ModalAnswer::Click(QStringLiteral("はい(Y)"))(box);
+                  },
+                  [&](QWidget& box) {
+                    notice = ShownText(box);
+                    ModalAnswer::Key(Qt::Key_Return)(box);
+                  }}),
+            2);
+  EXPECT_EQ(question, Cp932("前回、保存されずに終了した変更が 3 件あります。\n"
+                            "データファイルはその後, 削除されています。\n"
+                            "空のデータファイルに復元しますか？"));
+  // The two adds, and the update as a new entry: its entry is not there.
+  EXPECT_EQ(notice,
+            Cp932("データファイル ") + data.folder.Path("XmlData/log.xml") +
+                Cp932(" は, 前回の終了後に削除されていました。\n"
+                      "前回の変更のうち 2 件を空のデータファイルに反映して復元しました。\n"
+                      "1 件は元のデータが変わっていたため, そのままでは反映できません"
+                      "でした（更新は新しいデータとして追加し, 削除は行いませんでした）。"));
+  EXPECT_EQ(window.cdsFish.EntryCount(), 3);
+  window.cdsFish.Close();
+  EXPECT_EQ(DataNames(), std::vector<std::string>{"log.xml"});
+}
+
+TEST_F(CrashRecoveryTest, AJournalThatHoldsNoRecordGoesWithoutABox) {
+  for (const std::string& bytes : {std::string(), std::string(4096, '\0')}) {
+    data.folder.Write("XmlData/.log.xml.journal", bytes);
+    TfrmTarnwick fresh;
+    fresh.FormCreate();
+    fresh.UseExecutableFolder(data.folder.Path() + "/");
+    ModalAnswer answer({TypeName("log.xml")});
+    fresh.FileOpen->trigger();
+    EXPECT_EQ(answer.Answered(), 1);  // the open dialog alone
+    EXPECT_EQ(fresh.cdsFish.EntryCount(), 3);
+    fresh.cdsFish.Close();
+    EXPECT_EQ(DataNames(), std::vector<std::string>{"log.xml"});
+    files::SetCurrentDirectory(startedIn_);
+  }
 }
 
 std::string FailureBoxText(QWidget& box) {
@@ -251,38 +317,40 @@ std::string FailureBoxText(QWidget& box) {
 
 TEST_F(CrashRecoveryTest, ADamagedJournalOffersWhatCameBeforeTheDamageAndIsKeptWhole) {
   ASSERT_TRUE(RunChildUntilKilled(data.folder.Path(), {"after", "4"}));
-  std::string damaged = data.folder.Read("XmlData/.log.xml.journal");
+  std::string damaged = data.folder.Read("XmlData/" + OwnJournalName("log.xml"));
   const auto starts = JournalRecordStarts(damaged);
   ASSERT_EQ(starts.size(), 4u);
   damaged[starts[2] + 9] ^= 0x02;  // the third record's length; a whole fourth follows it
-  data.folder.Write("XmlData/.log.xml.journal", damaged);
-  std::string question, failure;
+  data.folder.Write("XmlData/" + OwnJournalName("log.xml"), damaged);
+  std::string question, notice;
   EXPECT_EQ(Open({[&](QWidget& box) {
                     question = ShownText(box);
                     ModalAnswer::Click(QStringLiteral("はい(Y)"))(box);
                   },
                   [&](QWidget& box) {
-                    failure = FailureBoxText(box);
+                    // An accepted restore is told in the information box, not the failure box.
+                    EXPECT_EQ(qobject_cast<QMessageBox*>(&box), nullptr);
+                    notice = ShownText(box);
                     ModalAnswer::Key(Qt::Key_Return)(box);
                   }}),
             2);
-  const std::string journal = data.folder.Path("XmlData/.log.xml.journal");
+  const std::string journal = data.folder.Path("XmlData/" + OwnJournalName("log.xml"));
   EXPECT_EQ(question,
             Cp932("前回、保存されずに終了した変更のうち, 壊れていない 2 件を復元できます。"
                   "\n復元しますか？"));
-  EXPECT_EQ(failure,
-            Cp932("変更記録 ") + journal +
-                Cp932(" は途中が壊れていたため, 壊れる前の 2 件だけを復元し, 記録全体を ") +
-                journal + Cp932(".kept-1 に残しました."));
-  EXPECT_EQ(data.folder.Read("XmlData/.log.xml.journal.kept-1"), damaged);
+  EXPECT_EQ(notice, Cp932("変更記録 ") + journal +
+                        Cp932(" は途中が壊れていたため, 壊れる前の 2 件だけを復元し, 記録全体を ") +
+                        journal + Cp932(".kept-1 に残しました。"));
+  EXPECT_EQ(data.folder.Read("XmlData/" + OwnJournalName("log.xml") + ".kept-1"), damaged);
   window.cdsFish.Close();
   EXPECT_EQ(data.folder.Read("XmlData/log.xml"), Uninterrupted(2));
-  EXPECT_EQ(DataNames(), (std::vector<std::string>{".log.xml.journal.kept-1", "log.xml"}));
+  EXPECT_EQ(DataNames(),
+            (std::vector<std::string>{OwnJournalName("log.xml") + ".kept-1", "log.xml"}));
 }
 
 TEST_F(CrashRecoveryTest, AQuestionClosedWithoutAnAnswerLeavesTheJournalToBeAskedAgain) {
   ASSERT_TRUE(RunChildUntilKilled(data.folder.Path(), {"after", "2"}));
-  const std::string before = data.folder.Read("XmlData/.log.xml.journal");
+  const std::string before = data.folder.Read("XmlData/" + OwnJournalName("log.xml"));
   std::string notice;
   EXPECT_EQ(Open({[](QWidget& box) { box.close(); },
                   [&](QWidget& box) {
@@ -291,22 +359,21 @@ TEST_F(CrashRecoveryTest, AQuestionClosedWithoutAnAnswerLeavesTheJournalToBeAske
                   }}),
             2);
   // The journal keeps its name, so this run can keep none, and says so.
-  EXPECT_EQ(notice, Cp932("変更記録 ") + data.folder.Path("XmlData/.log.xml.journal") +
+  EXPECT_EQ(notice, Cp932("変更記録 ") + data.folder.Path("XmlData/" + OwnJournalName("log.xml")) +
                         Cp932(" を作成できません。\nこのデータファイルへの変更は, "
                               "ウィンドウを閉じて保存されるまで守られません。"));
   EXPECT_EQ(window.cdsFish.EntryCount(), 3);
   journal_session::Answerer yes("log.xml");
   journal_session::MakeChange(window, 1);
   window.cdsFish.Close();
-  EXPECT_EQ(data.folder.Read("XmlData/.log.xml.journal"), before);
-  EXPECT_EQ(DataNames(), (std::vector<std::string>{".log.xml.journal", "log.xml"}));
+  EXPECT_EQ(data.folder.Read("XmlData/" + OwnJournalName("log.xml")), before);
+  EXPECT_EQ(DataNames(), (std::vector<std::string>{OwnJournalName("log.xml"), "log.xml"}));
 }
 
 TEST_F(CrashRecoveryTest, WhenNoJournalCanBeKeptTheOpenSaysSoOnceAndGoesOn) {
-  ASSERT_TRUE(RunChildUntilKilled(data.folder.Path(), {"after", "1"}));
-  data.folder.Write("XmlData/log.xml", journal_session::InitialCatchLog() + " ");
+  data.folder.Write("XmlData/" + OwnJournalName("log.xml"), "not a journal");
   for (int n = 1; n <= 1000; ++n)
-    data.folder.Write("XmlData/.log.xml.journal.kept-" + std::to_string(n), "");
+    data.folder.Write("XmlData/" + OwnJournalName("log.xml") + ".kept-" + std::to_string(n), "");
   std::string notice, failure;
   EXPECT_EQ(Open({[&](QWidget& box) {
                     notice = ShownText(box);
@@ -317,35 +384,35 @@ TEST_F(CrashRecoveryTest, WhenNoJournalCanBeKeptTheOpenSaysSoOnceAndGoesOn) {
                     ModalAnswer::Key(Qt::Key_Return)(box);
                   }}),
             2);
-  const std::string journal = data.folder.Path("XmlData/.log.xml.journal");
+  const std::string journal = data.folder.Path("XmlData/" + OwnJournalName("log.xml"));
   EXPECT_EQ(notice, Cp932("変更記録 ") + journal +
                         Cp932(" を作成できません。\nこのデータファイルへの変更は, "
                               "ウィンドウを閉じて保存されるまで守られません。"));
-  EXPECT_EQ(failure, Cp932("変更記録 ") + journal +
-                         Cp932(" はこのデータファイルに合わないため, 使わずに ") + journal +
+  EXPECT_EQ(failure, Cp932("変更記録 ") + journal + Cp932(" は読めないため, 使わずに ") + journal +
                          Cp932(" に残しました."));
   // The run goes on: a change is saved at the end, and nothing more is said.
   journal_session::Answerer yes("log.xml");
   journal_session::MakeChange(window, 1);
   window.cdsFish.Close();
-  EXPECT_NE(data.folder.Read("XmlData/log.xml"), journal_session::InitialCatchLog() + " ");
+  EXPECT_NE(data.folder.Read("XmlData/log.xml"), journal_session::InitialCatchLog());
   EXPECT_EQ(DataNames().size(), 1002u);
 }
 
 TEST_F(CrashRecoveryTest, AnotherUsersFileUnderTheJournalsNameIsKeptAsideUnopened) {
-  data.folder.Write("XmlData/.log.xml.journal", "not ours");
-  ASSERT_EQ(chown(data.folder.Path("XmlData/.log.xml.journal").c_str(), 65534, 65534), 0);
+  data.folder.Write("XmlData/" + OwnJournalName("log.xml"), "not ours");
+  ASSERT_EQ(chown(data.folder.Path("XmlData/" + OwnJournalName("log.xml")).c_str(), 65534, 65534),
+            0);
   std::string failure;
   EXPECT_EQ(Open({[&](QWidget& box) {
               failure = FailureBoxText(box);
               ModalAnswer::Key(Qt::Key_Return)(box);
             }}),
             1);
-  const std::string journal = data.folder.Path("XmlData/.log.xml.journal");
+  const std::string journal = data.folder.Path("XmlData/" + OwnJournalName("log.xml"));
   EXPECT_EQ(failure, Cp932("変更記録 ") + journal +
                          Cp932(" はほかのユーザーのものなので, 開かずに ") + journal +
                          Cp932(".kept-1 に残しました."));
-  EXPECT_EQ(data.folder.Read("XmlData/.log.xml.journal.kept-1"), "not ours");
+  EXPECT_EQ(data.folder.Read("XmlData/" + OwnJournalName("log.xml") + ".kept-1"), "not ours");
   struct stat status {};
   ASSERT_EQ(stat(journal.c_str(), &status), 0);  // this run's own, made afresh
   EXPECT_EQ(status.st_uid, geteuid());

@@ -16,6 +16,7 @@
 #include "platform/FileSystem.h"
 #include "storage/CrashJournal.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/JournalName.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TempFolder.h"
 
@@ -169,13 +170,13 @@ TEST(EndOfRun, AStopSignalDuringTheRestoreQuestionLeavesTheJournal) {
     journal.Flush();
     store.SetFileName("");  // ended without a save, as a crash does
   }
-  const std::string journalBytes = folder.Read(".log.xml.journal");
+  const std::string journalBytes = folder.Read(OwnJournalName("log.xml"));
   std::vector<std::string> printed;
   const int status = RunAndSignal(path, "journal", SIGTERM, &printed);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(printed, std::vector<std::string>{"settled"});
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{".log.xml.journal"});
-  EXPECT_EQ(folder.Read(".log.xml.journal"), journalBytes);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{OwnJournalName("log.xml")});
+  EXPECT_EQ(folder.Read(OwnJournalName("log.xml")), journalBytes);
 
   CrashJournal journal;
   RecordStore store("cdsFish", StoredEmptyStructure());

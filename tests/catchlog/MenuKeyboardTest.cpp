@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -93,4 +94,56 @@ TEST_F(MenuKeyboardTest, NoMenuTextCarriesAnAcceleratorLetter) {
       EXPECT_FALSE(item->text().contains(QLatin1Char('&')));
     }
   }
+}
+
+// How much of a rectangle of the widget, in per cent, shows the highlight colour.
+int HighlightedShare(QWidget& widget, QRect rect) {
+  const QColor highlight = widget.palette().color(QPalette::Active, QPalette::Highlight);
+  const QImage shown = widget.grab().toImage();
+  int count = 0;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (shown.pixelColor(x, y) == highlight) ++count;
+  return count * 100 / (rect.width() * rect.height());
+}
+
+TEST_F(MenuKeyboardTest, TheHighlightedTitleShowsBeforeAnyMenuOpens) {
+  QMenuBar& bar = *window.menuBar();
+  const auto highlighted = [&](QMenu* menu) {
+    return HighlightedShare(bar, bar.actionGeometry(menu->menuAction()));
+  };
+  EXPECT_EQ(highlighted(window.FileMain), 0);
+  for (const bool byF10 : {true, false}) {
+    byF10 ? Key(Qt::Key_F10) : LoneAlt();
+    EXPECT_GT(highlighted(window.FileMain), 30) << byF10;
+    EXPECT_EQ(highlighted(window.PicMain), 0) << byF10;
+    Key(Qt::Key_Right);
+    EXPECT_EQ(highlighted(window.FileMain), 0) << byF10;
+    EXPECT_GT(highlighted(window.PicMain), 30) << byF10;
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(highlighted(window.PicMain), 0) << byF10;
+  }
+}
+
+TEST_F(MenuKeyboardTest, TheHighlightRestsOnAGreyedItemWithoutRunningIt) {
+  bool ran = false;
+  QObject::connect(window.FileOpen, &QAction::triggered, [&] { ran = true; });
+  window.FileOpen->setEnabled(false);
+  Key(Qt::Key_F10);
+  Key(Qt::Key_Down);
+  ASSERT_TRUE(window.FileMain->isVisible());
+  EXPECT_EQ(window.FileMain->activeAction(), window.FileOpen);
+  EXPECT_GT(HighlightedShare(*window.FileMain, window.FileMain->actionGeometry(window.FileOpen)),
+            30);
+  EXPECT_EQ(HighlightedShare(*window.FileMain, window.FileMain->actionGeometry(window.FileClose)),
+            0);
+  Key(Qt::Key_Return);
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(window.FileMain->isVisible());
+  Key(Qt::Key_Down);
+  EXPECT_EQ(window.FileMain->activeAction(), window.FileClose);
+  Key(Qt::Key_Up);
+  EXPECT_EQ(window.FileMain->activeAction(), window.FileOpen);
+  Key(Qt::Key_Escape);
+  Key(Qt::Key_Escape);
 }

@@ -453,10 +453,12 @@ TEST_F(WorkflowTest, TheEntryIsWhollyInViewAfterEachOperation) {
   for (int i = 0; i < 30; ++i)
     rows += "<ROW Date=\"20050612\" Name=\"fish" + std::to_string(i) + "\"/>";
   OpenFixture(Document(rows));
+  // The current entry's row whole in view, and the top row whole below the title row.
   const auto inView = [&] {
     const DataGrid& grid = *window.DBGrid1;
     const QRect cell = grid.visualRect(grid.model()->index(window.cdsFish.CurrentRow(), 2));
-    return cell.isValid() && grid.viewport()->rect().contains(cell);
+    return cell.isValid() && grid.viewport()->rect().contains(cell) &&
+           grid.rowViewportPosition(grid.rowAt(0)) == 0;
   };
   Click(window.btnNew);
   TypeText(*window.edtName, QStringLiteral("added"));

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -148,6 +149,76 @@ TEST_F(GridTest, KeysMoveTheCurrentEntryWithoutACellClick) {
   EXPECT_EQ(clicks, 0);
 }
 
+TEST_F(GridTest, SpaceShowsTheCurrentRowAsAClickOnItsCellDoes) {
+  OpenFile(Document("20", kThreeRows));
+  std::vector<std::string> shown;
+  grid.SetOnCellClick([&] { shown.push_back(store.GetFieldText("Name")); });
+  grid.setFocus();
+  QTest::keyClick(&grid, Qt::Key_Down);
+  QTest::keyClick(&grid, Qt::Key_Space);
+  QTest::keyClick(&grid, Qt::Key_Down);
+  QTest::keyClick(&grid, Qt::Key_Space);
+  QTest::keyClick(&grid, Qt::Key_Space, Qt::ControlModifier);  // not a plain Space
+  EXPECT_EQ(shown, (std::vector<std::string>{"iwana", "koi"}));
+  EXPECT_EQ(store.State(), StoreState::Browsing);
+}
+
+TEST_F(GridTest, AMemoCellTellsItsTextToAScreenReader) {
+  OpenFile(Document("20", kThreeRows));
+  const auto description = [&](int row, int column) {
+    return grid.model()->index(row, column).data(Qt::AccessibleDescriptionRole);
+  };
+  EXPECT_EQ(Cell(0, 5), "(MEMO)");
+  EXPECT_EQ(description(0, 5).toString(), "m");
+  EXPECT_FALSE(description(1, 5).isValid());  // no memo
+  EXPECT_FALSE(description(0, 2).isValid());  // not a memo
+  // As assistive technology reads the cell.
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&grid);
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->tableInterface(), nullptr);
+  QAccessibleInterface* cell = table->tableInterface()->cellAt(0, 5);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("(MEMO)"));
+  EXPECT_EQ(cell->text(QAccessible::Description), QStringLiteral("m"));
+}
+
+TEST(DataGrid, TabWalksTheCellsAndCtrlTabLeavesTheGrid) {
+  QWidget window;
+  RecordStore store{"cdsFish", StoredEmptyStructure()};
+  auto* before = new QLineEdit(&window);
+  auto* grid =
+      new DataGrid(&window, store, Columns(), WindowsFont(FontFace::ProportionalGothic, 12));
+  auto* after = new QLineEdit(&window);
+  grid->setGeometry(0, 30, 600, 200);
+  after->setGeometry(0, 240, 100, 25);
+  window.resize(600, 270);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  // From the second cell: where the keys leave the focus, and the cell then current.
+  struct Case {
+    const char* keys;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QWidget* focused;
+    int column;
+  };
+  const Case cases[] = {
+      {"Tab", Qt::Key_Tab, Qt::NoModifier, grid, 2},
+      {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, grid, 0},
+      {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, after, 1},
+      {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, before, 1},
+      {"Ctrl+Shift+Tab as Tab", Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, before, 1},
+  };
+  for (const Case& c : cases) {
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClick(window.windowHandle(), c.key, c.modifiers);
+    EXPECT_EQ(QApplication::focusWidget(), c.focused) << c.keys;
+    EXPECT_EQ(grid->currentIndex().column(), c.column) << c.keys;
+  }
+}
+
 TEST_F(GridTest, AClickOnACellThatWasNotCurrentRunsTheCellClick) {
   OpenFile(Document("20", kThreeRows));
   grid.SetOnCellClick([&] { ++clicks; });
@@ -296,6 +367,8 @@ TEST_F(GridTest, TheCurrentRowIsWhollyInViewAfterEachChange) {
     step.act();
     EXPECT_EQ(grid.currentIndex().row(), store.CurrentRow()) << step.what;
     EXPECT_TRUE(WhollyInView(grid, store.CurrentRow())) << step.what;
+    // The view scrolls by whole rows: the top one never half under the title row.
+    EXPECT_EQ(grid.rowViewportPosition(grid.rowAt(0)), 0) << step.what;
   }
 }
 

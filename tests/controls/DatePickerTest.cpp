@@ -1,10 +1,17 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -272,4 +279,145 @@ TEST(DatePicker, AssistiveTechnologySeesASpinBoxHoldingTheDateShown) {
   EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("2004/06/08"));
   picker.SetDayNumber(*DayNumberFromCivil({2005, 7, 9}));
   EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("2005/07/09"));
+}
+
+TEST_F(PickerInWindow, AssistiveTechnologyReadsTheDateAndThePartBeingEdited) {
+  Start({2005, 6, 12});
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(picker);
+  ASSERT_NE(accessible, nullptr);
+  QAccessibleTextInterface* text = accessible->textInterface();
+  QAccessibleValueInterface* value = accessible->valueInterface();
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(value, nullptr);
+  struct Case {
+    const char* keys;
+    const char* date;
+    int selectionStart, selectionEnd;
+    int part, minimum, maximum;
+  };
+  const Case cases[] = {
+      {"", "2005/06/12", 0, 4, 2005, 100, 9999}, {">", "2005/06/12", 5, 7, 6, 1, 12},
+      {"^", "2005/07/12", 5, 7, 7, 1, 12},       {">", "2005/07/12", 8, 10, 12, 1, 31},
+      {"3", "2005/07/03", 8, 10, 3, 1, 31},      {"<v", "2005/06/03", 5, 7, 6, 1, 12},
+      {">v3", "2005/06/03", 8, 10, 3, 1, 30},
+  };
+  for (const Case& c : cases) {
+    Press(QString::fromLatin1(c.keys));
+    SCOPED_TRACE(c.keys);
+    EXPECT_EQ(text->text(0, text->characterCount()), QString::fromLatin1(c.date));
+    EXPECT_EQ(accessible->text(QAccessible::Value), QString::fromLatin1(c.date));
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(c.selectionStart, c.selectionEnd));
+    EXPECT_EQ(text->cursorPosition(), c.selectionStart);
+    EXPECT_EQ(text->textAtOffset(c.selectionStart, QAccessible::WordBoundary, &start, &end),
+              QString::fromLatin1(c.date).mid(c.selectionStart, c.selectionEnd - c.selectionStart));
+    EXPECT_EQ(value->currentValue().toInt(), c.part);
+    EXPECT_EQ(value->minimumValue().toInt(), c.minimum);
+    EXPECT_EQ(value->maximumValue().toInt(), c.maximum);
+  }
+}
+
+TEST_F(PickerInWindow, TheCalendarIsThePickersChildWhileItIsDroppedDown) {
+  Start({2005, 6, 12});
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(picker);
+  const int closed = accessible->childCount();
+  QTest::keyClick(picker, Qt::Key_F4);
+  CalendarDropDown& calendar = picker->Calendar();
+  ASSERT_TRUE(calendar.isVisible());
+  ASSERT_EQ(accessible->childCount(), closed + 1);
+  QAccessibleInterface* child = accessible->child(closed);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->object(), &calendar);
+  EXPECT_EQ(accessible->indexOfChild(child), closed);
+  EXPECT_EQ(child->parent()->object(), picker);
+  // Below it: the month's title and its days, the chosen one selected.
+  bool title = false;
+  bool chosenDay = false;
+  std::vector<QAccessibleInterface*> pending = {child};
+  while (!pending.empty()) {
+    QAccessibleInterface* node = pending.back();
+    pending.pop_back();
+    if (node->text(QAccessible::Name) == QStringLiteral("2005年6月")) title = true;
+    if (node->role() == QAccessible::Cell &&
+        node->text(QAccessible::Name) == QStringLiteral("12") && node->state().selected)
+      chosenDay = true;
+    for (int i = 0; i < node->childCount(); ++i)
+      if (QAccessibleInterface* below = node->child(i)) pending.push_back(below);
+  }
+  EXPECT_TRUE(title);
+  EXPECT_TRUE(chosenDay);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_EQ(accessible->childCount(), closed);
+}
+
+TEST_F(PickerInWindow, TheCalendarTitleNamesTheYearBeforeTheMonth) {
+  Start({2005, 6, 12});
+  QTest::keyClick(picker, Qt::Key_F4);
+  CalendarDropDown& calendar = picker->Calendar();
+  ASSERT_TRUE(calendar.isVisible());
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"opened", [] {}, "2005年6月"},
+      {"PageDown", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown); },
+       "2005年7月"},
+      {"the next month's button", [&] { calendar.NextMonth()->click(); }, "2005年8月"},
+      {"the previous month's button", [&] { calendar.PreviousMonth()->click(); }, "2005年7月"},
+      {"PageUp twice",
+       [] {
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+       },
+       "2005年5月"},
+  };
+  for (const Case& c : cases) {
+    c.act();
+    EXPECT_EQ(calendar.Title()->text(), QString::fromUtf8(c.title)) << c.what;
+  }
+  EXPECT_FALSE(calendar.Calendar()->isNavigationBarVisible());
+  EXPECT_EQ(QApplication::focusWidget(), calendar.Calendar()->findChild<QTableView*>());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+}
+
+TEST_F(PickerInWindow, TheCalendarFramesTodayWhicheverDayIsChosen) {
+  const QDate today = QDate::currentDate();
+  const QDate other = today.day() == 1 ? today.addDays(1) : today.addDays(-1);
+  Start({other.year(), other.month(), other.day()});
+  QTest::keyClick(picker, Qt::Key_F4);
+  CalendarDropDown& calendar = picker->Calendar();
+  ASSERT_TRUE(calendar.isVisible());
+  ASSERT_EQ(calendar.Calendar()->selectedDate(), other);
+  // Today's cell: the one showing today's day number between the month's first and its last.
+  auto* days = calendar.Calendar()->findChild<QTableView*>();
+  ASSERT_NE(days, nullptr);
+  QRect cell;
+  bool inMonth = false;
+  for (int row = 1; row < days->model()->rowCount(); ++row) {
+    for (int column = 0; column < days->model()->columnCount(); ++column) {
+      const int day = days->model()->index(row, column).data().toInt();
+      if (day == 1) inMonth = !inMonth;
+      if (inMonth && day == today.day()) cell = days->visualRect(days->model()->index(row, column));
+    }
+  }
+  ASSERT_TRUE(cell.isValid());
+  const QImage shown = days->viewport()->grab().toImage();
+  // Each edge of the cell has the frame's red within a pixel of it.
+  const auto redNear = [&](QPoint at) {
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        if (shown.valid(at + QPoint(dx, dy)) && shown.pixelColor(at + QPoint(dx, dy)) == Qt::red)
+          return true;
+    return false;
+  };
+  const QPoint centre = cell.center();
+  for (const QPoint edge : {QPoint(centre.x(), cell.top()), QPoint(centre.x(), cell.bottom()),
+                            QPoint(cell.left(), centre.y()), QPoint(cell.right(), centre.y())}) {
+    EXPECT_TRUE(redNear(edge)) << edge.x() << "," << edge.y();
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 }

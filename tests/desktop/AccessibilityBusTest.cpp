@@ -24,8 +24,11 @@
 
 #include "app/Startup.h"
 #include "catchlog/Utarnwick.h"
+#include "controls/DatePicker.h"
 #include "pictures/PictureControl.h"
+#include "pictures/UpicNameEdit.h"
 #include "pictures/UzoomUpPic.h"
+#include "platform/Calendar.h"
 #include "tests/desktop/DesktopTest.h"
 #include "tests/desktop/SpawnedProgram.h"
 
@@ -87,6 +90,9 @@ namespace {
 constexpr uint kLabelledBy = 2;
 constexpr uint kImageRole = 27;
 constexpr uint kLabelRole = 29;
+constexpr uint kSpinButtonRole = 52;
+constexpr uint kTableCellRole = 56;
+constexpr uint kSelectedState = 23;
 
 // A private D-Bus session bus; its address is empty when it could not be started.
 class SessionBus {
@@ -126,6 +132,29 @@ class AccessibilityReader {
     uint role = 0;  // an AT-SPI role
     std::vector<Relation> relations;
   };
+
+  // The whole text of an object with a text interface.
+  QString Text(const ObjectRef& ref) const {
+    const QDBusMessage reply = Call(ref, "org.a11y.atspi.Text", "GetText", {0, -1});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    return reply.arguments().first().toString();
+  }
+  // The current value of an object with a value interface.
+  std::optional<double> Value(const ObjectRef& ref) const {
+    const QDBusMessage reply =
+        Call(ref, "org.freedesktop.DBus.Properties", "Get",
+             {QStringLiteral("org.a11y.atspi.Value"), QStringLiteral("CurrentValue")});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    return reply.arguments().first().value<QDBusVariant>().variant().toDouble();
+  }
+  // Whether an object is in an AT-SPI state.
+  bool HasState(const ObjectRef& ref, uint state) const {
+    const QDBusMessage reply = Call(ref, "org.a11y.atspi.Accessible", "GetState", {});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+    QList<uint> words;
+    reply.arguments().first().value<QDBusArgument>() >> words;
+    return state / 32 < static_cast<uint>(words.size()) && (words[state / 32] >> (state % 32)) & 1;
+  }
 
   QList<ObjectRef> Children(const ObjectRef& ref) const {
     const QDBusMessage reply = Call(ref, "org.a11y.atspi.Accessible", "GetChildren", {});
@@ -257,9 +286,17 @@ TEST(AccessibilityBus, InputsAreNamedAfterTheirLabelsAndThePictureIsAnImage) {
     const char* label;
   };
   const Case cases[] = {
-      {"日付", "日　付"},       {"天候", "天候(20)"}, {"名称", "名称(40)"},
-      {"サイズ", "サイズ(10)"}, {"場所", "場所(40)"}, {"メモ", " メ  モ              (200)"},
+      {"日付", "日　付"},
+      {"天候", "天候(20)"},
+      {"名称", "名称(40)"},
+      {"サイズ", "サイズ(10)"},
+      {"場所", "場所(40)"},
+      {"メモ", " メ  モ              (200)"},
       {"画像名", "画像名(20)"},
+      {"XmlData", "XmlData："},
+      {"PicData", "PicData："},
+      {"元のファイル名", "→→→　ファイル名変換　→→→"},
+      {"新しいファイル名", "←←拡張子も必要"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -276,6 +313,27 @@ TEST(AccessibilityBus, InputsAreNamedAfterTheirLabelsAndThePictureIsAnImage) {
     }
     EXPECT_TRUE(labelled) << "no labelled-by relation to " << c.label;
   }
+  // Named without a label beside them: the entry panel, the first stop after the start, the
+  // grid, and the rename window's list.
+  for (const char* name : {"データ入力", "釣果一覧", "画像ファイル"})
+    EXPECT_NE(Named(nodes, QString::fromUtf8(name)), nullptr) << name;
+
+  // The date picker tells the date and the part being edited (the year), and holds its
+  // calendar, dropped down: the month's title and the chosen day.
+  const auto* picker = Named(nodes, QString::fromUtf8("日付"), kSpinButtonRole);
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(reader.Text(picker->ref), QStringLiteral("2005/06/12"));
+  EXPECT_EQ(reader.Value(picker->ref), std::optional<double>(2005));
+  EXPECT_NE(Named(nodes, QString::fromUtf8("カレンダー")), nullptr);
+  EXPECT_NE(Named(nodes, QString::fromUtf8("2005年6月"), kLabelRole), nullptr);
+  bool chosenDay = false;
+  for (const auto& node : nodes) {
+    if (node.role == kTableCellRole && node.name == QStringLiteral("12") &&
+        reader.HasState(node.ref, kSelectedState))
+      chosenDay = true;
+  }
+  EXPECT_TRUE(chosenDay) << "no selected day 12 in the calendar";
+
   // The catch log window's empty picture after its panel's caption; the zoomed picture window's
   // after the file it shows.
   EXPECT_NE(Named(nodes, QStringLiteral("画像表示場所"), kImageRole), nullptr);
@@ -292,6 +350,15 @@ TEST(AccessibilityBus, DISABLED_WindowsForReading) {
   windows.catchLog->show();
   windows.zoomUpPic->show();
   windows.zoomUpPic->Image1->Picture().LoadFromFile(picture);
+  windows.picNameEdit->show();
+  // The date picker on, holding a date, its calendar dropped down.
+  TfrmTarnwick& catchLog = *windows.catchLog;
+  catchLog.SetInputsEnabled(1);
+  catchLog.datePicker->SetDayNumber(*DayNumberFromCivil({2005, 6, 12}));
+  catchLog.activateWindow();
+  static_cast<void>(QTest::qWaitForWindowActive(&catchLog));  // the focus follows either way
+  catchLog.datePicker->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(catchLog.datePicker, Qt::Key_F4);
   QTest::qWait(60000);
   CloseDown(std::move(windows));
 }

@@ -15,6 +15,7 @@
 #include "storage/JournalFormat.h"
 #include "tests/storage/CatchLogFixture.h"
 #include "tests/support/FailureText.h"
+#include "tests/support/JournalName.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ class CrashJournalTest : public testing::Test {
     store.SetFileName("");  // its close then saves nothing
   }
 
-  std::string JournalBytes() { return folder.Read(".log.xml.journal"); }
+  std::string JournalBytes() { return folder.Read(OwnJournalName("log.xml")); }
 
   TempFolder folder;
 };
@@ -129,8 +130,8 @@ TEST_F(CrashJournalTest, ANormalRunLeavesNoJournalAndACrashedOneIsRestoredByteFo
     store.Open();
     Session()[0](store);
     journal.Flush();
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{".log.xml.journal", "log.xml"}));
-    EXPECT_EQ(folder.Mode(".log.xml.journal"), 0600u);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{OwnJournalName("log.xml"), "log.xml"}));
+    EXPECT_EQ(folder.Mode(OwnJournalName("log.xml")), 0600u);
   }
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.xml"});  // saved, then removed
 
@@ -255,10 +256,21 @@ TEST_F(CrashJournalTest, AHostileJournalFailsWithItsCode) {
       {withBatch({{ChangeKind::Modification, 0, seven, std::vector<bool>(7, true)}}),
        kJournalRecord},
       {withBatch({{ChangeKind::Deletion, 2, {}, {}}, {ChangeKind::Insert, 2, seven, {}}}), 0},
+      // The entry's values at open, kept with an update or a deletion, are checked as well.
+      {withBatch({{ChangeKind::Deletion, 0, {}, {}, seven}}), 0},
+      {withBatch({{ChangeKind::Deletion, 0, {}, {}, EntryValues(6)}}), kJournalChange},
+      {withBatch({{ChangeKind::Modification, 0, seven, std::vector<bool>(7), longName}}),
+       kJournalChange},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FailureCode([&] { ReadJournal(c.bytes, fields, 3); }), c.code) << c.bytes.size();
   }
+  // Read for a file changed since, places are not known: only the values are checked.
+  const std::string farAway = withBatch({{ChangeKind::Deletion, 1000, {}, {}, seven}});
+  EXPECT_EQ(FailureCode([&] { ReadJournal(farAway, fields, 3); }), kJournalChange);
+  EXPECT_EQ(FailureCode([&] { ReadJournal(farAway, fields, std::nullopt); }), 0);
+  const std::string badValue = withBatch({{ChangeKind::Insert, 1000, longName, {}}});
+  EXPECT_EQ(FailureCode([&] { ReadJournal(badValue, fields, std::nullopt); }), kJournalChange);
 }
 
 TEST_F(CrashJournalTest, ASecondCopyIsRefusedTheFileAndNeverTouchesTheJournal) {
@@ -284,39 +296,261 @@ TEST_F(CrashJournalTest, ASecondCopyIsRefusedTheFileAndNeverTouchesTheJournal) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.xml"});
 }
 
-TEST_F(CrashJournalTest, AJournalOfAnotherContentIsKeptAsideUnderNamesOfItsOwn) {
-  CrashAfter(2);
-  const std::string first = JournalBytes();
-  int changed = 0;
-  for (const char* kept : {".log.xml.journal.kept-1", ".log.xml.journal.kept-2"}) {
-    folder.Write("log.xml",
-                 CatchLogDocument(kRows + "<ROW Name=\"" + std::to_string(++changed) + "\"/>"));
+// What another program does to the catch log while a run has it open.
+struct ChangeBehind {
+  const char* name;
+  std::function<void(TempFolder&, const std::string&)> make;
+  CrashJournal::Since since;
+  MergeCounts counts;  // of the session's seven changes
+};
+
+const ChangeBehind kChangesBehind[] = {
+    {"a row added",
+     [](TempFolder& folder, const std::string& name) {
+       folder.Write(name, CatchLogDocument(kRows + "<ROW Date=\"20050701\" Name=\"funa\"/>"));
+     },
+     CrashJournal::Since::Changed,
+     {5, 0}},
+    {"the rows this run updated and deleted changed there too",
+     [](TempFolder& folder, const std::string& name) {
+       folder.Write(name, CatchLogDocument("<ROW Date=\"20050612\" Name=\"ayu\"/>"
+                                           "<ROW Date=\"20050614\" Name=\"koi\"/>"));
+     },
+     CrashJournal::Since::Changed,
+     {3, 2}},
+    {"the file removed",
+     [](TempFolder& folder, const std::string& name) { std::remove(folder.Path(name).c_str()); },
+     CrashJournal::Since::Removed,
+     {2, 3}},
+};
+
+TEST_F(CrashJournalTest, AJournalOfAFileChangedSinceIsRestoredAsTheSaveMergesAndGoesOnFittingIt) {
+  for (const ChangeBehind& c : kChangesBehind) {
+    SCOPED_TRACE(c.name);
+    // What the save at the end of an uninterrupted run makes of it.
+    folder.Write("reference.xml", CatchLogDocument(kRows));
+    std::optional<MergeCounts> saved;
+    {
+      RecordStore store("cdsFish", StoredEmptyStructure());
+      OpenOn(store, folder.Path("reference.xml"));
+      for (const Step& step : Session())
+        step(store);
+      c.make(folder, "reference.xml");
+      store.Close();
+      saved = store.LastMerge();
+    }
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->merged, c.counts.merged);
+    EXPECT_EQ(saved->notApplied, c.counts.notApplied);
+
+    folder.Write("log.xml", CatchLogDocument(kRows));
+    CrashAfter(Session().size());
+    c.make(folder, "log.xml");
+    {
+      CrashJournal journal;
+      RecordStore store("cdsFish", StoredEmptyStructure());
+      store.SetJournal(&journal);
+      OpenOn(store, folder.Path("log.xml"));
+      ASSERT_EQ(journal.Examine(store), JournalFinding::Offered);
+      EXPECT_EQ(journal.OfferedSince(), c.since);
+      EXPECT_EQ(journal.OfferedChanges(), Session().size());
+      journal.Restore(store);
+      ASSERT_TRUE(journal.RestoredMerge());
+      EXPECT_EQ(journal.RestoredMerge()->merged, c.counts.merged);
+      EXPECT_EQ(journal.RestoredMerge()->notApplied, c.counts.notApplied);
+      EXPECT_TRUE(journal.KeptPath().empty());
+      ASSERT_TRUE(journal.Start());
+      store.SetFileName("");  // the run ends again without saving
+    }
+    // The journal now fits the file as it is, and gives back the merged changes once.
     CrashJournal journal;
     RecordStore store("cdsFish", StoredEmptyStructure());
     store.SetJournal(&journal);
     OpenOn(store, folder.Path("log.xml"));
-    EXPECT_EQ(journal.Examine(store), JournalFinding::Unfit);
-    EXPECT_EQ(journal.KeptPath(), folder.Path(kept));
-    EXPECT_EQ(journal.Path(), folder.Path(".log.xml.journal"));
-    // This run's own journal starts afresh, and the next open finds it unfit in turn.
-    Session()[0](store);
-    journal.Flush();
+    ASSERT_EQ(journal.Examine(store), JournalFinding::Offered);
+    EXPECT_EQ(journal.OfferedSince(), CrashJournal::Since::Unchanged);
+    journal.Restore(store);
+    EXPECT_FALSE(journal.RestoredMerge());
+    store.Close();
+    EXPECT_EQ(folder.Read("log.xml"), folder.Read("reference.xml"));
+    std::remove(folder.Path("reference.xml").c_str());
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.xml"});
+  }
+}
+
+// The journal as the earlier form wrote it: its magic, and no values at open in its changes.
+std::string EarlierForm(const std::string& journal, const std::vector<Field>& fields) {
+  const auto put = [](std::string& out, std::uint64_t value, std::size_t size) {
+    const std::size_t at = out.size();
+    out.resize(at + size);
+    WriteLittleEndian(out.data() + at, value, size);
+  };
+  std::string bytes = journal.substr(0, kJournalHeaderSize);
+  bytes[3] = 'L';
+  WriteLittleEndian(bytes.data() + kJournalHeaderSize - 8,
+                    ContentHash(std::string_view(bytes).substr(0, kJournalHeaderSize - 8)), 8);
+  for (const ChangeBatch& batch : ReadJournal(journal, fields, 3).batches) {
+    std::string payload;
+    put(payload, batch.size(), 4);
+    for (const StoreChange& change : batch) {
+      put(payload, static_cast<std::uint8_t>(change.kind), 1);
+      put(payload, change.position, 4);
+      if (change.kind == ChangeKind::Deletion) continue;
+      put(payload, change.values.size(), 2);
+      for (std::size_t f = 0; f < change.values.size(); ++f) {
+        const bool written = f < change.written.size() && change.written[f];
+        put(payload, (change.values[f] ? 1 : 0) | (written ? 2 : 0), 1);
+        if (!change.values[f]) continue;
+        put(payload, change.values[f]->size(), 4);
+        payload += *change.values[f];
+      }
+    }
+    std::string record(8, '\0');
+    put(record, payload.size(), 4);
+    record += payload;
+    WriteLittleEndian(record.data(), ContentHash(std::string_view(record).substr(8)), 8);
+    bytes += record;
+  }
+  return bytes;
+}
+
+TEST_F(CrashJournalTest, AJournalOfTheEarlierFormIsRestoredWhereItFitsAndCountedWhereNot) {
+  const auto fields = RecordStore("cdsFish", CatchLogDocument(kRows)).Fields();
+  CrashAfter(Session().size());
+  const std::string earlier = EarlierForm(JournalBytes(), fields);
+  std::remove(folder.Path(OwnJournalName("log.xml")).c_str());
+  const struct {
+    const char* name;
+    bool changed;
+  } cases[] = {{"on the file it was written for", false}, {"on a file changed since", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string rows = kRows + (c.changed ? "<ROW Name=\"funa\"/>" : "");
+    folder.Write("log.xml", CatchLogDocument(rows));
+    folder.Write(".log.xml.journal", earlier);
+    {
+      CrashJournal journal;
+      RecordStore store("cdsFish", StoredEmptyStructure());
+      store.SetJournal(&journal);
+      OpenOn(store, folder.Path("log.xml"));
+      ASSERT_EQ(journal.Examine(store), JournalFinding::Offered);
+      EXPECT_EQ(journal.OfferedChanges(), Session().size());
+      journal.Restore(store);
+      if (c.changed) {
+        // The two adds are made; the updates and deletions cannot be placed: the updated
+        // entry is added, the deletions are not made, and all three are counted.
+        ASSERT_TRUE(journal.RestoredMerge());
+        EXPECT_EQ(journal.RestoredMerge()->merged, 2);
+        EXPECT_EQ(journal.RestoredMerge()->notApplied, 3);
+        EXPECT_EQ(store.EntryCount(), 4 + 3);
+      } else {
+        EXPECT_FALSE(journal.RestoredMerge());
+      }
+      // The journal goes on in the current form.
+      ASSERT_TRUE(journal.Start());
+      EXPECT_EQ(folder.Read(".log.xml.journal")[3], '2');
+      store.SetFileName("");
+    }
+    CrashJournal journal;
+    RecordStore store("cdsFish", StoredEmptyStructure());
+    store.SetJournal(&journal);
+    OpenOn(store, folder.Path("log.xml"));
+    ASSERT_EQ(journal.Examine(store), JournalFinding::Offered);
+    EXPECT_EQ(journal.OfferedSince(), CrashJournal::Since::Unchanged);
+    journal.Restore(store);
+    store.Close();
+    if (!c.changed) {
+      EXPECT_EQ(folder.Read("log.xml"), Uninterrupted(Session().size()));
+    }
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.xml"});
+  }
+}
+
+TEST_F(CrashJournalTest, AReplacingJournalACrashLeftIsRemovedButNothingElseOfThatName) {
+  CrashAfter(1);
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool stays;
+  } cases[] = {
+      {"a journal written whole", JournalBytes(), false},
+      {"one cut short at its creation", "", false},
+      {"a file of the user's own", "notes of my own", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.Write(OwnJournalName("log.xml") + ".new", c.bytes);
+    CrashJournal journal;
+    RecordStore store("cdsFish", StoredEmptyStructure());
+    store.SetJournal(&journal);
+    OpenOn(store, folder.Path("log.xml"));
+    EXPECT_EQ(journal.Examine(store), JournalFinding::Offered);
+    EXPECT_EQ(std::filesystem::exists(folder.Path(OwnJournalName("log.xml") + ".new")), c.stays);
+    journal.Leave();
     store.SetFileName("");
   }
-  EXPECT_EQ(folder.Read(".log.xml.journal.kept-1"), first);
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{".log.xml.journal", ".log.xml.journal.kept-1",
-                                                      ".log.xml.journal.kept-2", "log.xml"}));
+}
 
-  // Declined: kept aside as well, without a failure.
-  std::remove(folder.Path(".log.xml.journal").c_str());
-  CrashAfter(1);
+TEST_F(CrashJournalTest, AJournalWhoseChangesDoNotFitTheFilesStructureIsKeptAside) {
+  CrashAfter(2);
+  const std::string journalBytes = JournalBytes();
+  folder.Write("log.xml",
+               "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA>"
+               "<FIELDS><FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"20\"/></FIELDS>"
+               "<PARAMS/></METADATA><ROWDATA><ROW Name=\"ayu\"/></ROWDATA></DATAPACKET>");
   CrashJournal journal;
   RecordStore store("cdsFish", StoredEmptyStructure());
   store.SetJournal(&journal);
   OpenOn(store, folder.Path("log.xml"));
-  ASSERT_EQ(journal.Examine(store), JournalFinding::Offered);
-  journal.KeepAside();
-  EXPECT_EQ(journal.KeptPath(), folder.Path(".log.xml.journal.kept-3"));
+  EXPECT_EQ(journal.Examine(store), JournalFinding::Unfit);
+  EXPECT_EQ(journal.KeptPath(), folder.Path(OwnJournalName("log.xml") + ".kept-1"));
+  EXPECT_EQ(folder.Read(OwnJournalName("log.xml") + ".kept-1"), journalBytes);
+  store.SetFileName("");
+}
+
+TEST_F(CrashJournalTest, AJournalThatHoldsNoRecordGoesWithoutAWord) {
+  CrashAfter(1);
+  const std::string header = JournalBytes().substr(0, kJournalHeaderSize);
+  std::remove(folder.Path(OwnJournalName("log.xml")).c_str());
+  std::string otherHeader = header;
+  otherHeader[12] ^= 1;  // another file's, its checksum no longer right either
+  std::string earlierHeader = header;
+  earlierHeader[3] = 'L';
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"zero bytes", ""},
+      {"zeros for a header", std::string(kJournalHeaderSize, '\0')},
+      {"a page of zeros", std::string(4096, '\0')},
+      {"a header cut short", header.substr(0, 11)},
+      {"a header cut short, zeros after it", header.substr(0, 20) + std::string(500, '\0')},
+      {"a whole header", header},
+      {"a header of another file", otherHeader},
+      {"a header of the earlier form, zeros after it", earlierHeader + std::string(12, '\0')},
+      {"the magic alone", header.substr(0, 8)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.Write(OwnJournalName("log.xml"), c.bytes);
+    CrashJournal journal;
+    RecordStore store("cdsFish", StoredEmptyStructure());
+    store.SetJournal(&journal);
+    OpenOn(store, folder.Path("log.xml"));
+    EXPECT_EQ(journal.Examine(store), JournalFinding::None);
+    EXPECT_TRUE(journal.KeptPath().empty());
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.xml"});
+    EXPECT_TRUE(journal.Start());
+    store.SetFileName("");
+  }
+  // What is not a journal's beginning stays, aside.
+  folder.Write(OwnJournalName("log.xml"), "not a journal");
+  CrashJournal journal;
+  RecordStore store("cdsFish", StoredEmptyStructure());
+  store.SetJournal(&journal);
+  OpenOn(store, folder.Path("log.xml"));
+  EXPECT_EQ(journal.Examine(store), JournalFinding::Unreadable);
+  EXPECT_EQ(folder.Read(OwnJournalName("log.xml") + ".kept-1"), "not a journal");
   store.SetFileName("");
 }
 
@@ -341,7 +575,8 @@ TEST_F(CrashJournalTest, AnEmptyFileIsAnotherContentThanAMissingOne) {
   RecordStore store("cdsFish", StoredEmptyStructure());
   store.SetJournal(&journal);
   OpenOn(store, path);
-  EXPECT_EQ(journal.Examine(store), JournalFinding::Unfit);
+  EXPECT_EQ(journal.Examine(store), JournalFinding::Offered);
+  EXPECT_EQ(journal.OfferedSince(), CrashJournal::Since::Changed);
   store.SetFileName("");
 }
 
@@ -366,9 +601,10 @@ TEST_F(CrashJournalTest, AFailedWriteIsReportedAndItsChangesGoWithTheNext) {
       session[s](store);
       journal.UseWriteCall(s == 1 ? DiskFull : s == 2 ? HalfThenDiskFull : ::pwrite);
       const std::string failure = FailureText([&] { journal.Flush(); });
-      EXPECT_EQ(failure, s == 1 || s == 2 ? Cp932("ファイル ") + folder.Path(".log.xml.journal") +
-                                                Cp932(" を作成できません")
-                                          : "(no failure)");
+      EXPECT_EQ(failure, s == 1 || s == 2
+                             ? Cp932("ファイル ") + folder.Path(OwnJournalName("log.xml")) +
+                                   Cp932(" を作成できません")
+                             : "(no failure)");
     }
     store.SetFileName("");
   }
@@ -429,7 +665,7 @@ TEST_F(CrashJournalTest, ADamagedJournalGivesBackWhatIsWholeAndIsKeptAsideWhole)
   std::string damaged = JournalBytes();
   const auto starts = JournalRecordStarts(damaged);
   damaged[starts[4] + 10] ^= 0x40;  // the fifth record's length runs far past the end
-  folder.Write(".log.xml.journal", damaged);
+  folder.Write(OwnJournalName("log.xml"), damaged);
   {
     CrashJournal journal;
     RecordStore store("cdsFish", StoredEmptyStructure());
@@ -439,7 +675,7 @@ TEST_F(CrashJournalTest, ADamagedJournalGivesBackWhatIsWholeAndIsKeptAsideWhole)
     EXPECT_TRUE(journal.OfferedDamaged());
     EXPECT_EQ(journal.OfferedChanges(), 4u);
     journal.Restore(store);
-    EXPECT_EQ(journal.KeptPath(), folder.Path(".log.xml.journal.kept-1"));
+    EXPECT_EQ(journal.KeptPath(), folder.Path(OwnJournalName("log.xml") + ".kept-1"));
     ASSERT_TRUE(journal.Start());
     // This run's journal starts with the changes made again: a crash now loses none of them.
     const JournalContent own = ReadJournal(JournalBytes(), store.Fields(), 3);
@@ -447,7 +683,7 @@ TEST_F(CrashJournalTest, ADamagedJournalGivesBackWhatIsWholeAndIsKeptAsideWhole)
     EXPECT_FALSE(own.damaged);
     store.SetFileName("");
   }
-  EXPECT_EQ(folder.Read(".log.xml.journal.kept-1"), damaged);
+  EXPECT_EQ(folder.Read(OwnJournalName("log.xml") + ".kept-1"), damaged);
   CrashJournal journal;
   RecordStore store("cdsFish", StoredEmptyStructure());
   store.SetJournal(&journal);
@@ -457,22 +693,23 @@ TEST_F(CrashJournalTest, ADamagedJournalGivesBackWhatIsWholeAndIsKeptAsideWhole)
   journal.Restore(store);
   store.Close();
   EXPECT_EQ(folder.Read("log.xml"), Uninterrupted(4));
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{".log.xml.journal.kept-1", "log.xml"}));
-  EXPECT_EQ(folder.Read(".log.xml.journal.kept-1"), damaged);
+  EXPECT_EQ(folder.Names(),
+            (std::vector<std::string>{OwnJournalName("log.xml") + ".kept-1", "log.xml"}));
+  EXPECT_EQ(folder.Read(OwnJournalName("log.xml") + ".kept-1"), damaged);
 }
 
 TEST_F(CrashJournalTest, DamageBeforeAnyWholeRecordIsUnreadableAndKeptAside) {
   CrashAfter(2);
   std::string damaged = JournalBytes();
   damaged[kJournalHeaderSize + 2] ^= 1;  // the first record's checksum; the second follows
-  folder.Write(".log.xml.journal", damaged);
+  folder.Write(OwnJournalName("log.xml"), damaged);
   CrashJournal journal;
   RecordStore store("cdsFish", StoredEmptyStructure());
   store.SetJournal(&journal);
   OpenOn(store, folder.Path("log.xml"));
   EXPECT_EQ(journal.Examine(store), JournalFinding::Unreadable);
-  EXPECT_EQ(journal.KeptPath(), folder.Path(".log.xml.journal.kept-1"));
-  EXPECT_EQ(folder.Read(".log.xml.journal.kept-1"), damaged);
+  EXPECT_EQ(journal.KeptPath(), folder.Path(OwnJournalName("log.xml") + ".kept-1"));
+  EXPECT_EQ(folder.Read(OwnJournalName("log.xml") + ".kept-1"), damaged);
   store.SetFileName("");
 }
 
@@ -516,7 +753,7 @@ TEST_F(CrashJournalTest, AJournalWhoseChangesTheFileAlreadyHoldsGoesWithoutAWord
     }
     store.Close();
   }
-  ASSERT_EQ(folder.Names(), (std::vector<std::string>{".log.xml.journal", "log.xml"}));
+  ASSERT_EQ(folder.Names(), (std::vector<std::string>{OwnJournalName("log.xml"), "log.xml"}));
   const std::string saved = folder.Read("log.xml");
   CrashJournal journal;
   RecordStore store("cdsFish", StoredEmptyStructure());
@@ -536,14 +773,16 @@ TEST_F(CrashJournalTest, WhatIsNotThisUsersPlainFileIsNeitherOpenedNorTakenOver)
     JournalFinding finding;
   } cases[] = {
       {"a link",
-       [&] { symlink(folder.Path("target").c_str(), folder.Path(".log.xml.journal").c_str()); },
+       [&] {
+         symlink(folder.Path("target").c_str(), folder.Path(OwnJournalName("log.xml")).c_str());
+       },
        JournalFinding::NotAFile},
-      {"a folder", [&] { mkdir(folder.Path(".log.xml.journal").c_str(), 0700); },
+      {"a folder", [&] { mkdir(folder.Path(OwnJournalName("log.xml")).c_str(), 0700); },
        JournalFinding::NotAFile},
       {"another user's file",
        [&] {
          CrashAfter(1);
-         ASSERT_EQ(chown(folder.Path(".log.xml.journal").c_str(), 65534, 65534), 0);
+         ASSERT_EQ(chown(folder.Path(OwnJournalName("log.xml")).c_str(), 65534, 65534), 0);
        },
        JournalFinding::NotOwned},
   };
@@ -555,16 +794,16 @@ TEST_F(CrashJournalTest, WhatIsNotThisUsersPlainFileIsNeitherOpenedNorTakenOver)
     store.SetJournal(&journal);
     OpenOn(store, folder.Path("log.xml"));
     EXPECT_EQ(journal.Examine(store), c.finding);
-    EXPECT_EQ(journal.KeptPath(), folder.Path(".log.xml.journal.kept-1"));
+    EXPECT_EQ(journal.KeptPath(), folder.Path(OwnJournalName("log.xml") + ".kept-1"));
     // This run's own journal is a new file of its own.
     EXPECT_TRUE(journal.Start());
     struct stat status {};
-    ASSERT_EQ(lstat(folder.Path(".log.xml.journal").c_str(), &status), 0);
+    ASSERT_EQ(lstat(folder.Path(OwnJournalName("log.xml")).c_str(), &status), 0);
     EXPECT_TRUE(S_ISREG(status.st_mode));
     EXPECT_EQ(status.st_uid, geteuid());
     EXPECT_EQ(folder.Read("target"), "someone's");
     store.SetFileName("");
-    std::filesystem::remove_all(folder.Path(".log.xml.journal.kept-1"));
+    std::filesystem::remove_all(folder.Path(OwnJournalName("log.xml") + ".kept-1"));
   }
 }
 
@@ -574,11 +813,11 @@ TEST_F(CrashJournalTest, ANameTakenAfterTheLookIsNeverWrittenAndTheRunKeepsNoJou
   store.SetJournal(&journal);
   OpenOn(store, folder.Path("log.xml"));
   EXPECT_EQ(journal.Examine(store), JournalFinding::None);
-  folder.Write(".log.xml.journal", "");
+  folder.Write(OwnJournalName("log.xml"), "");
   EXPECT_FALSE(journal.Start());
   Session()[0](store);
   journal.Flush();
-  EXPECT_EQ(folder.Read(".log.xml.journal"), "");
+  EXPECT_EQ(folder.Read(OwnJournalName("log.xml")), "");
   store.SetFileName("");
 }
 
@@ -590,10 +829,9 @@ TEST_F(CrashJournalTest, WhenNoJournalCanBeKeptStartSaysSo) {
       {"a vanished folder", [&] { return folder.Path("gone/log.xml"); }},
       {"a thousand journals kept aside",
        [&] {
-         CrashAfter(1);
-         folder.Write("log.xml", CatchLogDocument(kRows + "<ROW/>"));  // it no longer fits
+         folder.Write(OwnJournalName("log.xml"), "not a journal");  // to be kept aside
          for (int n = 1; n <= 1000; ++n)
-           folder.Write(".log.xml.journal.kept-" + std::to_string(n), "");
+           folder.Write(OwnJournalName("log.xml") + ".kept-" + std::to_string(n), "");
          return folder.Path("log.xml");
        }},
   };
