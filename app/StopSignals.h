@@ -27,6 +27,11 @@ class StopSignals : public QObject {
   // The orderly end has begun: stop signals are ignored from now on.
   void EndBegun();
 
+  // Whether a stop signal has come to the current instance, even while the event loop is
+  // busy. Long work on the loop's thread (a picture's decoding) asks it and gives up, so that
+  // the loop comes back to the pipe and the end, with its save, follows at once.
+  static bool StopRequested();
+
  private:
   void Stop();
 

@@ -1,6 +1,6 @@
 // The picture benchmark: generated 12-megapixel photographs shown by the picture control in
-// fit mode beside libjpeg decoding them alone, and hostile metafiles shown beside an ordinary
-// photograph. Not a test: it prints figures and targets.
+// fit mode beside libjpeg decoding them alone, and hostile metafiles and JPEG files shown
+// beside an ordinary photograph. Not a test: it prints figures and targets.
 
 #include <QApplication>
 
@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/CraftedJpeg.h"
 #include "bench/JpegDecodeAlone.h"
 #include "bench/MachineLoad.h"
 #include "bench/MetafileGenerator.h"
@@ -25,6 +26,7 @@
 #include "pictures/JpegDecoder.h"
 #include "pictures/PictureControl.h"
 #include "pictures/UzoomUpPic.h"
+#include "platform/CodePage.h"
 #include "platform/Failure.h"
 
 namespace {
@@ -231,8 +233,65 @@ void MeasureMetafiles(const bench::ScratchFolder& folder, const std::string& pho
   MeasureBesidePhoto("photograph 4000 x 3000 (baseline)", photo);
 }
 
-// `metafilesOnly`: only the metafiles and the photograph beside them.
-int RunBenchmark(bool metafilesOnly) {
+// What the first drawing of `bytes` gives: the size drawn, or the failure's message.
+std::string Outcome(const std::string& bytes) {
+  const JpegDecoding decoding = DecodeJpeg(bytes);
+  if (decoding.failure) {
+    return "refused: " + cp932::ToUtf8(decoding.failure->Message()).value_or("?");
+  }
+  return "drawn " + std::to_string(decoding.image.width()) + " x " +
+         std::to_string(decoding.image.height());
+}
+
+// Progressive files of up to 1 MB whose scans make the decoder walk a huge frame again and
+// again, each shown once in a fresh process, beside the ordinary photograph shown the same way.
+void MeasureHostileJpegs(const bench::ScratchFolder& folder, const std::string& photo) {
+  struct Hostile {
+    const char* name;
+    const char* file;
+    std::string bytes;
+  };
+  const Hostile hostile[] = {
+      {"8000 x 8000, empty scans to 1,000,000 bytes", "empty-scans.jpg",
+       crafted_jpeg::ManyEmptyScans(8000, 8000, 1000000)},
+      {"5800 x 5800, its real scans repeated, 751 KB", "repeated-scans.jpg",
+       crafted_jpeg::RepeatedRealScans(5800, 5800, 751 * 1024)},
+  };
+  std::printf(
+      "\nhostile JPEG files beside an ordinary photograph: load until the first painted frame "
+      "in a fresh process, 512 x 346 fit, median of %d; peak memory above the start; targets "
+      "< 1 s and < 500 MB\n",
+      kFreshRuns);
+  const auto print = [](const char* name, std::size_t size, const bench::FirstDisplay& shown,
+                        const std::string& outcome) {
+    const double peak = static_cast<double>(shown.peak);
+    std::printf(
+        "  %-45s %5.2f MB  first display %7.1f ms (processor %7.1f ms) %-8s peak %6.1f MB %-8s "
+        "%s\n",
+        name, static_cast<double>(size) / kMb, shown.seconds * kMs, shown.cpuSeconds * kMs,
+        TimelyMet(shown.seconds < 1).c_str(), peak / kMb, Met(peak < 500 * kMb).c_str(),
+        outcome.c_str());
+  };
+  for (const Hostile& file : hostile) {
+    const std::string path = folder.Path(file.file);
+    WriteFile(path, file.bytes);
+    bench::WritePhoto(bench::WarmUpPath(path), true, 64, 48);
+    print(file.name, file.bytes.size(), bench::MeasureFreshFirstDisplays(path, kFreshRuns),
+          Outcome(file.bytes));
+  }
+  const std::string ordinary = ReadFile(photo);
+  print("photograph 4000 x 3000 (baseline)", ordinary.size(),
+        bench::MeasureFreshFirstDisplays(photo, kFreshRuns), Outcome(ordinary));
+  std::vector<unsigned char> plain;
+  const double alone =
+      bench::RunRounds(kRounds, [&] { return bench::DecodeAlone(ordinary, plain); });
+  std::printf("  reference: libjpeg alone decoding the photograph into a kept buffer %7.1f ms\n",
+              alone * kMs);
+}
+
+// `only`: "--metafiles" or "--hostile-jpegs" measures only those files and the photograph
+// beside them; empty, everything.
+int RunBenchmark(std::string_view only) {
   const bench::ScratchFolder folder;
   std::printf(
       "picture_bench: 4000 x 3000 photographs, quality 90; medians of %d rounds, ratios "
@@ -249,9 +308,11 @@ int RunBenchmark(bool metafilesOnly) {
     std::fprintf(stderr, "picture_bench: writing the %s photograph...\n", photo.name);
     bench::WritePhoto(path, photo.progressive);
     bench::WritePhoto(bench::WarmUpPath(path), photo.progressive, 64, 48);
-    if (!metafilesOnly) MeasurePhoto(photo, path);
+    if (only.empty()) MeasurePhoto(photo, path);
   }
-  MeasureMetafiles(folder, folder.Path(std::string(kPhotos[0].name) + ".jpg"));
+  const std::string ordinary = folder.Path(std::string(kPhotos[0].name) + ".jpg");
+  if (only != "--hostile-jpegs") MeasureMetafiles(folder, ordinary);
+  if (only != "--metafiles") MeasureHostileJpegs(folder, ordinary);
   return 0;
 }
 
@@ -264,7 +325,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && argv[1] == bench::kFirstDisplayArgument) {
       return bench::PrintFirstDisplay(argv[2]);
     }
-    return RunBenchmark(argc == 2 && std::string_view(argv[1]) == "--metafiles");
+    return RunBenchmark(argc == 2 ? std::string_view(argv[1]) : std::string_view());
   } catch (const Failure& failure) {
     std::fprintf(stderr, "picture_bench: %s\n", failure.Message().c_str());
   } catch (const std::exception& error) {

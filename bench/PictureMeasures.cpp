@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QWindow>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -20,10 +22,20 @@ namespace {
 FirstDisplay MeasureFreshFirstDisplay(const std::string& path) {
   FirstDisplay figures;
   std::istringstream fields(RunSelf(kFirstDisplayArgument, path));
-  if (!(fields >> figures.seconds >> figures.peak >> figures.kept)) {
+  if (!(fields >> figures.seconds >> figures.cpuSeconds >> figures.peak >> figures.kept)) {
     throw std::runtime_error("the first display child failed on " + path);
   }
   return figures;
+}
+
+// User and system time of this process so far.
+double ProcessorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 }  // namespace
@@ -36,14 +48,17 @@ void WaitUntilExposed(QWidget& window) {
 
 FirstDisplay MeasureFreshFirstDisplays(const std::string& path, int runs) {
   std::vector<double> times;
+  std::vector<double> cpuTimes;
   FirstDisplay figures;
   for (int run = 0; run < runs; ++run) {
     const FirstDisplay one = MeasureFreshFirstDisplay(path);
     times.push_back(one.seconds);
+    cpuTimes.push_back(one.cpuSeconds);
     figures.peak = std::max(figures.peak, one.peak);
     figures.kept = std::max(figures.kept, one.kept);
   }
   figures.seconds = Median(times);
+  figures.cpuSeconds = Median(cpuTimes);
   return figures;
 }
 
@@ -66,13 +81,15 @@ int PrintFirstDisplay(const std::string& path) {
   // Starts the peak afresh from the memory resident now.
   std::ofstream("/proc/self/clear_refs") << "5";
   const std::size_t before = StatusBytes("VmRSS:");
+  const double cpuBefore = ProcessorSeconds();
   const double seconds = TimeOf([&] {
     control.Picture().LoadFromFile(path);
     control.repaint();
   });
+  const double cpu = ProcessorSeconds() - cpuBefore;
   const std::size_t peak = StatusBytes("VmHWM:");
   const std::size_t after = StatusBytes("VmRSS:");
-  std::printf("%.6f %zu %zu\n", seconds, peak - before, after - before);
+  std::printf("%.6f %.6f %zu %zu\n", seconds, cpu, peak - before, after - before);
   return 0;
 }
 

@@ -7,9 +7,10 @@
 namespace {
 
 // The reader refuses a few bytes that claim a huge picture; what it takes beyond this size
-// holds data enough to decode for a second or more, honestly, and would only slow the search
-// down. The memory cap for larger ones is met by the tests.
-constexpr long long kMostPixels = 1 << 24;
+// holds data enough to keep a busy machine decoding honestly for a good part of the timeout,
+// and would only slow the search down and hide the inputs that are slow for another reason.
+// The memory cap for larger ones is met by the tests, their time by the picture benchmark.
+constexpr long long kMostPixels = 1 << 22;
 
 }  // namespace
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/CraftedJpeg.h"
+
 namespace {
 
 std::string U16(unsigned v) {
@@ -290,6 +292,27 @@ void MetafileSeeds(const std::filesystem::path& folder) {
   Write(folder / "wide-pen.emf", EmfWidePen());
 }
 
+// Progressive files of many scans, up to the longest input: empty scans that walk the whole
+// frame (past the scan limit on a small frame, past the work budget on larger ones), real
+// scans sent again and again, and an ordinary file's scans repeated whole.
+void ManyScanSeeds(const std::filesystem::path& folder, const std::string& progressive) {
+  constexpr std::size_t kLongest = 1 << 20;
+  Write(folder / "empty-scans-64.jpeg", crafted_jpeg::ManyEmptyScans(64, 64, 8000));
+  Write(folder / "empty-scans-2000.jpeg", crafted_jpeg::ManyEmptyScans(2000, 2000, 60000));
+  Write(folder / "empty-scans-4000-1mb.jpeg", crafted_jpeg::ManyEmptyScans(4000, 4000, kLongest));
+  Write(folder / "repeated-scans-1024.jpeg", crafted_jpeg::RepeatedRealScans(1024, 1024, 40000));
+  Write(folder / "repeated-scans-2048-1mb.jpeg",
+        crafted_jpeg::RepeatedRealScans(2048, 2048, kLongest));
+  const std::size_t scans = progressive.find("\xFF\xDA", 0, 2);
+  const std::size_t end = progressive.rfind("\xFF\xD9", std::string::npos, 2);
+  if (scans == std::string::npos || end == std::string::npos || end < scans) return;
+  std::string repeated = progressive.substr(0, scans);
+  const std::string body = progressive.substr(scans, end - scans);
+  for (int i = 0; i < 100 && repeated.size() + body.size() + 2 <= kLongest; ++i)
+    repeated += body;
+  Write(folder / "progressive-scans-repeated.jpeg", repeated + crafted_jpeg::End());
+}
+
 void JpegSeeds(const std::filesystem::path& folder) {
   const QImage gradient = Gradient(64, 48).convertToFormat(QImage::Format_RGB32);
   Write(folder / "baseline.jpeg", Encoded(gradient, "jpeg"));
@@ -310,6 +333,7 @@ void JpegSeeds(const std::filesystem::path& folder) {
   QImage plain(4000, 3000, QImage::Format_RGB32);
   plain.fill(qRgb(40, 90, 160));
   Write(folder / "plain-12mp.jpeg", Encoded(plain, "jpeg", 50));
+  ManyScanSeeds(folder, Encoded(gradient, "jpeg", 75, true));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 
 // libjpeg's header needs size_t and FILE declared first.
@@ -12,6 +14,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "app/StopSignals.h"
 #include "pictures/PixelImage.h"
 #include "platform/MessageText.h"
 
@@ -45,6 +48,97 @@ constexpr JDIMENSION kRowsAtOnce = 16;
 Failure JpegFailure(int code) {
   return Failure(FormatText(Cp932("JPEG エラー #%d"), {std::to_string(code)}));
 }
+
+// Every scan makes the library walk all the blocks of its components, coded data or not, so a
+// file of empty scans costs far more than its bytes. Ordinary progressive files have about ten
+// scans, and none visits a block more than a handful of times; beyond these bounds a picture
+// is refused instead of keeping the only thread of the program busy for minutes.
+constexpr int kMostScans = 500;
+constexpr std::uint64_t kBlockVisitsPerBlock = 32;
+// Small pictures may take many visits: their scans cost little whatever they hold.
+constexpr std::uint64_t kBlockVisitsAlwaysAllowed = std::uint64_t{1} << 20;
+
+// Why a decoding was cut short by the progress monitor rather than by the library.
+enum class Cut { None, Stopped, TooManyScans, TooMuchWork };
+
+Failure CutFailure(Cut cut) {
+  if (cut == Cut::TooManyScans) {
+    return Failure(FormatText(Cp932("JPEG イメージのスキャンが %d 個を超えています"),
+                              {std::to_string(kMostScans)}));
+  }
+  return Failure(Cp932("JPEG イメージの復号に手間がかかりすぎます"));
+}
+
+std::uint64_t BlocksOfTheFrame(j_decompress_ptr info) {
+  std::uint64_t blocks = 0;
+  for (int i = 0; i < info->num_components; ++i) {
+    const jpeg_component_info& component = info->comp_info[i];
+    blocks += std::uint64_t{component.width_in_blocks} * component.height_in_blocks;
+  }
+  return blocks;
+}
+
+// The blocks one step of the input takes at most: a row of MCUs of the scan being read.
+std::uint64_t BlocksOfARowOfTheScan(j_decompress_ptr info) {
+  std::uint64_t blocks = 1;
+  for (int i = 0; i < info->comps_in_scan; ++i) {
+    const jpeg_component_info& component = *info->cur_comp_info[i];
+    blocks += std::uint64_t{component.width_in_blocks} * component.v_samp_factor;
+  }
+  return blocks;
+}
+
+// Called by the library before each step of its input and before each batch of output rows.
+// Cuts the decoding short when a stop signal has come (the run is ending: the picture is
+// not worth the wait) or when the input goes beyond the bounds above.
+class WorkMonitor {
+ public:
+  // After the decompressor is created, which clears its pointer to a monitor.
+  void Attach(j_decompress_ptr info) {
+    progress_.manager.progress_monitor = Check;
+    info->progress = &progress_.manager;
+  }
+
+  // From now on until Output, each step is a step of the input over all the scans.
+  void CountInput(j_decompress_ptr info) {
+    progress_.budget =
+        std::max(kBlockVisitsAlwaysAllowed, kBlockVisitsPerBlock * BlocksOfTheFrame(info));
+    progress_.counting = true;
+  }
+  // The rows are being produced: their work is bounded by the pixels already.
+  void Output() { progress_.counting = false; }
+
+  Cut Reason() const { return progress_.cut; }
+
+ private:
+  struct Progress {
+    jpeg_progress_mgr manager{};  // first, so that the library's pointer to it finds the rest
+    bool counting = false;
+    std::uint64_t budget = 0;
+    std::uint64_t spent = 0;
+    Cut cut = Cut::None;
+  };
+
+  static void Check(j_common_ptr common) {
+    const auto info = reinterpret_cast<j_decompress_ptr>(common);
+    auto& progress = *reinterpret_cast<Progress*>(info->progress);
+    if (StopSignals::StopRequested()) {
+      CutShort(info, progress, Cut::Stopped);
+    }
+    if (!progress.counting) return;
+    if (info->input_scan_number > kMostScans) CutShort(info, progress, Cut::TooManyScans);
+    progress.spent += BlocksOfARowOfTheScan(info);
+    if (progress.spent > progress.budget) CutShort(info, progress, Cut::TooMuchWork);
+  }
+
+  [[noreturn]] static void CutShort(j_decompress_ptr info, Progress& progress, Cut cut) {
+    progress.cut = cut;
+    (*info->err->error_exit)(reinterpret_cast<j_common_ptr>(info));
+    std::abort();  // error_exit never returns
+  }
+
+  Progress progress_;
+};
 
 // A decompressor whose fatal errors jump back into Attempt instead of ending the process.
 // No C++ exception ever passes through the library's frames: the failure is thrown by our
@@ -157,13 +251,23 @@ JpegDecoding DecodeJpeg(std::string_view bytes) {
   ++decodings;
   Decompressor decompressor;
   const j_decompress_ptr info = decompressor.Info();
-  if (const int code = decompressor.Attempt([&] {
-        decompressor.Start(bytes);
-        SetUpDecoding(info);
-        jpeg_start_decompress(info);
-      })) {
-    return {QImage(), JpegFailure(code)};
-  }
+  WorkMonitor monitor;
+  // A fatal error of the library, or the monitor's cut, which jumps back the same way.
+  const auto failed = [&](int code) -> std::optional<JpegDecoding> {
+    if (monitor.Reason() == Cut::Stopped) return JpegDecoding{QImage(), std::nullopt, true};
+    if (monitor.Reason() != Cut::None) return JpegDecoding{QImage(), CutFailure(monitor.Reason())};
+    if (code != 0) return JpegDecoding{QImage(), JpegFailure(code)};
+    return std::nullopt;
+  };
+  const int startCode = decompressor.Attempt([&] {
+    decompressor.Start(bytes);
+    monitor.Attach(info);
+    SetUpDecoding(info);
+    monitor.CountInput(info);
+    jpeg_start_decompress(info);
+    monitor.Output();
+  });
+  if (std::optional<JpegDecoding> failure = failed(startCode)) return *std::move(failure);
 
   QImage image;
   try {
@@ -184,11 +288,13 @@ JpegDecoding DecodeJpeg(std::string_view bytes) {
       if (jpeg_read_scanlines(info, rows, count) == 0) break;
     }
   });
-  std::optional<Failure> failure;
-  if (code != 0) failure = JpegFailure(code);
+  std::optional<JpegDecoding> failure = failed(code);
+  if (failure && failure->abandoned) return *std::move(failure);
   const auto decoded = static_cast<int>(info->output_scanline);
-  if (decoded == image.height()) return {std::move(image), std::move(failure)};
-  return {decoded == 0 ? QImage() : image.copy(0, 0, image.width(), decoded), std::move(failure)};
+  if (decoded != image.height()) {
+    image = decoded == 0 ? QImage() : image.copy(0, 0, image.width(), decoded);
+  }
+  return {std::move(image), failure ? std::move(failure->failure) : std::nullopt};
 }
 
 std::uint64_t JpegDecodingsSoFar() {

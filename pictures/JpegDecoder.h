@@ -25,12 +25,16 @@ struct JpegDecoding {
   // After a failure, the rows decoded before it (null when there were none).
   QImage image;
   std::optional<Failure> failure;
+  // A stop signal came: the decoding was given up without a failure and should not count.
+  bool abandoned = false;
 };
 
 // Decodes at full size with the floating-point inverse transform and block smoothing,
 // straight into the pixels of the image. The library's memory and the image together stay
 // under the pixel memory cap; beyond it the decoding fails with the library's out-of-memory
-// code. Decoding stops after the last row: what follows the image is not read.
+// code. Decoding stops after the last row: what follows the image is not read. A file whose
+// scans would make the library walk the picture's blocks far more often than any honest file
+// does fails before its pixels are made; a stop signal gives the decoding up.
 JpegDecoding DecodeJpeg(std::string_view bytes);
 
 // How many decodings this process has run: a kept picture must not be decoded again.

@@ -15,6 +15,8 @@ QSize JpegPicture::Size() const {
 void JpegPicture::PrepareForDrawing() {
   if (decoded_) return;
   JpegDecoding decoding = DecodeJpeg(bytes_.View());
+  // The run is ending: draw nothing and let the end come without a box.
+  if (decoding.abandoned) return;
   decoded_ = true;
   pixels_ = std::move(decoding.image);
   if (decoding.failure) throw *decoding.failure;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/ByteBuffer.h"
+#include "platform/HeldDataFile.h"
 
 // File services on CP932 paths. Names on disk are UTF-8; folders reached from the system (the
 // executable's, the current directory) may hold characters without a CP932 form, which come
@@ -28,17 +30,38 @@ ByteBuffer ReadWholeFile(std::string_view path,
 // new temporary file in the same folder, are flushed to disk and renamed over the file in one
 // step. A read-only file, a missing folder or a file another copy of the program holds fail
 // with "ファイル %s を作成できません", and the previous file stays byte for byte as it was.
-// The file's owner, group, mode and extended attributes are kept as far as the process may
-// set them; a symbolic link is written through to its target; a hard-linked file is written
-// in place once the bytes are safe in the temporary file, so that every name sees them.
-// `heldFd`, when not -1, is a descriptor of the file by which the caller already holds its
-// lock.
+// The file's owner, group, mode and extended attributes are kept as far as the process and the
+// file system may set them (the content never fails for them); a new file gets the folder's
+// group and mode as NewFileAccessIn gives them; a symbolic link is written through to its
+// target; a hard-linked file is written in place once the bytes are safe in the temporary
+// file, so that every name sees them. `heldFd`, when not -1, is a descriptor of the file by
+// which the caller already holds its lock.
 void WriteWholeFile(std::string_view path, std::string_view bytes, int heldFd = -1);
 
+// The same, though only while the path still names the file `expected` stamps (the same
+// device, inode, size and modification time; no file when it does not exist), looked at once
+// the new bytes are safe and just before they take its place. False, with nothing written,
+// when it names another. The new file takes owner, group, mode and attributes from the user's
+// own file `ownFd` (the one opened, whatever now stands at the path), or a new file's where
+// it is -1; it is written in place of a hard-linked file only when that is the very file.
+bool ReplaceWholeFile(std::string_view path, std::string_view bytes, const FileStamp& expected,
+                      int heldFd, int ownFd);
+
+// What tells a leftover of this program's saves from a file that merely has its name.
+struct LeftoverChecks {
+  // Whether a file starting with `head` (at most its first 64 bytes) may be a save cut short.
+  std::function<bool(std::string_view head)> mayBeSave;
+  // Whether these whole bytes are what a save of the data file was about to write when the
+  // run ended, as the journal of that run records it.
+  std::function<bool(std::string_view bytes)> wasBeingSaved;
+};
+
 // Tidies what saves of this data file that a crash ended left behind, where no running save
-// holds it: a temporary file still being written is removed; one whose whole content was being
-// copied into a hard-linked data file is copied in first, so that the file is whole again.
-void RemoveLeftoverSaves(std::string_view dataPath);
+// holds it. Only the user's own single-linked files of the saves' name forms are looked at: a
+// temporary file still being written is removed when it may be a save; one whose whole content
+// was being copied into a hard-linked data file is copied in first, so that the file is whole
+// again, and only when it holds what the save was writing. Anything else stays as it is.
+void RemoveLeftoverSaves(std::string_view dataPath, const LeftoverChecks& checks);
 
 // The process's current directory, without a trailing "/".
 std::string CurrentDirectory();

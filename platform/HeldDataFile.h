@@ -1,8 +1,10 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +20,13 @@ struct FileStamp {
   ino_t inode = 0;
   off_t size = 0;
   timespec modified{};
+  mode_t mode = 0;  // the file's type and permission bits
 };
+
+// The stamp of what `status` describes.
+FileStamp StampOf(const struct stat& status);
+// Whether `status` describes the stamped file with the same size and modification time.
+bool SameStamp(const struct stat& status, const FileStamp& stamp);
 
 // The file the path names now, as a save finds it before replacing it.
 struct CurrentFile {
@@ -27,13 +35,19 @@ struct CurrentFile {
   ByteBuffer bytes;
   // Held while it is read and replaced when it is another file than the one opened.
   posix::UniqueFd other{-1};
+  // The file read, as it was before it was read: a save puts its bytes in its place only while
+  // the path still names it so.
+  FileStamp stamp;
 };
 
 // The data file this running copy has opened, held for the whole run by an exclusive advisory
 // lock (the system releases it when the process dies), so that a second running copy that
 // opens it is refused. A data file that is not on disk yet is held through a hidden lock file
-// beside it (".<name>.lock"), which goes again when it is released; where none can be made (a
-// folder that cannot be written, where nothing could be saved either) it is not held.
+// beside it (".<name>.lock"), made exclusively and removed again only when this run made it. A
+// lock an ended run of the user's left (an empty file no copy holds) is replaced; one that
+// exists but cannot be opened, or that another copy holds, means the file is held elsewhere.
+// Where no lock can be made (a folder that cannot be written, where nothing could be saved
+// either, or a name taken by something that is no lock) the file is not held.
 class HeldDataFile {
  public:
   HeldDataFile() = default;
@@ -57,6 +71,11 @@ class HeldDataFile {
   // Whether the path still names the file that was opened, with the same size and
   // modification time, or still names none when none was there.
   bool Unchanged() const;
+  // Whether the path is now a symbolic link that did not stand there when the file was held:
+  // a save never writes through it.
+  bool LinkPutInPlace() const;
+  // Whether the path names the very same folder or other non-file it named when held.
+  bool SameNonFileAsHeld() const;
   // Whether the held file is still as it was read and holds exactly `bytes`; read again only
   // when its size and modification time say nothing against it.
   bool HoldsAsRead(std::string_view bytes) const;
@@ -65,12 +84,16 @@ class HeldDataFile {
   CurrentFile ReadCurrent() const;
 
  private:
+  void RemoveOwnLock() const;
+
   std::string path_;        // CP932
   std::string systemPath_;  // UTF-8
   posix::UniqueFd file_{-1};
   posix::UniqueFd lockName_{-1};
-  std::string lockPath_;  // UTF-8 path of the lock file held, or empty
+  std::string lockPath_;  // UTF-8 path of the lock file this run made, or empty
   FileStamp opened_;
+  FileStamp named_;                      // the path's own entry when held, a link not followed
+  std::optional<std::string> linkText_;  // what that entry names when it is a link
   bool held_ = false;
 };
 

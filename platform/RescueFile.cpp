@@ -11,6 +11,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/HiddenName.h"
+#include "platform/MetadataCalls.h"
 #include "platform/PosixFile.h"
 
 namespace files {
@@ -78,8 +79,8 @@ std::optional<std::string> WriteNewFile(const std::string& folder, const std::st
       if (errno == EEXIST) continue;
       return std::nullopt;
     }
-    if (fchmod(file.Get(), mode) == 0 && posix::WriteAll(file.Get(), bytes) &&
-        fsync(file.Get()) == 0 && file.Close()) {
+    const bool modeKept = Metadata().changeMode(file.Get(), mode) == 0 || NotKeptHere(errno);
+    if (modeKept && posix::WriteAll(file.Get(), bytes) && fsync(file.Get()) == 0 && file.Close()) {
       const posix::UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
       if (dir.IsOpen()) fsync(dir.Get());
       return path;
@@ -90,11 +91,14 @@ std::optional<std::string> WriteNewFile(const std::string& folder, const std::st
   return std::nullopt;
 }
 
-// The data file's permission bits; for one not on disk, what a new file gets.
-mode_t DataFileMode(const std::string& path) {
+// The data file's permission bits, and always read and write for its owner; for one not on
+// disk, what a new file gets. Whatever else stands at the path (another user's file, a link)
+// says nothing about how open the user's catch log was: the rescue is then the user's alone.
+mode_t RescueMode(const std::string& path) {
   struct stat status;
-  if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) return status.st_mode & 0777;
-  return 0666 & ~posix::ProcessUmask();
+  if (lstat(path.c_str(), &status) != 0) return (0666 & ~posix::ProcessUmask()) | 0600;
+  if (!S_ISREG(status.st_mode) || status.st_uid != geteuid()) return 0600;
+  return (status.st_mode & 0777) | 0600;
 }
 
 }  // namespace
@@ -107,7 +111,7 @@ std::optional<std::string> WriteRescueFile(std::string_view dataPath, std::strin
   const std::string folder = slash == std::string::npos ? "." : path->substr(0, slash);
   if (name.empty()) return std::nullopt;
 
-  const mode_t mode = DataFileMode(*path);
+  const mode_t mode = RescueMode(*path);
   std::optional<std::string> written;
   if (posix::IsWritableFolder(folder.empty() ? "/" : folder)) {
     written = WriteNewFile(folder, name, mode, bytes);

@@ -57,6 +57,18 @@ bool ReadAll(int fd, std::string& bytes) {
 
 }  // namespace
 
+std::string CrashJournalPath(std::string_view dataPath) {
+  // This user's and computer's journal, or else the earlier form that named no owner.
+  std::string own = OwnedJournalPath(dataPath, ThisJournalOwner(), kKeptAsideRoom);
+  const auto ownSystem = cp932::ToSystemName(own);
+  struct stat status {};
+  if (ownSystem && lstat(ownSystem->c_str(), &status) == 0) return own;
+  std::string earlier = EarlierJournalPath(dataPath, kKeptAsideRoom);
+  const auto earlierSystem = cp932::ToSystemName(earlier);
+  if (earlierSystem && lstat(earlierSystem->c_str(), &status) == 0) return earlier;
+  return own;
+}
+
 CrashJournal::~CrashJournal() {
   if (fd_.IsOpen() && length_ <= kJournalHeaderSize) Remove();
 }

@@ -15,6 +15,10 @@
 #include "storage/RecordStore.h"
 #include "storage/StoreJournal.h"
 
+// The CP932 path of the journal of the data file `dataPath` names: this user's and computer's,
+// or the earlier form that named no owner where only that stands.
+std::string CrashJournalPath(std::string_view dataPath);
+
 // Writes bytes into the journal at an offset, as pwrite does; tests put a failing or a
 // crashing one in its place.
 using JournalWriteCall = ssize_t (*)(int fd, const void* bytes, std::size_t count, off_t offset);

@@ -11,10 +11,19 @@
 #include "platform/MessageText.h"
 #include "storage/BinaryPacket.h"
 #include "storage/ContentHash.h"
+#include "storage/LeftoverSave.h"
 #include "storage/ValueText.h"
 #include "storage/XmlPacket.h"
 
 namespace {
+
+constexpr const char* kUnreadableNow =
+    "データファイル %s はほかのプログラムによって読めない内容に変えられていたため, "
+    "上書きしませんでした";
+
+// How often a save merges into a file that another program keeps replacing before it gives up
+// and leaves the rescue to the shell.
+constexpr int kMergeRounds = 5;
 
 // The save's form follows the file name: XML when its extension is ".xml" in any letter case.
 bool SavesAsXml(std::string_view path) {
@@ -87,7 +96,7 @@ void RecordStore::Open() {
   if (!fileName_.empty()) {
     held_.Hold(fileName_);
     // No running copy saves this catch log now: what a save left behind is a crash's.
-    if (held_.IsHeld()) files::RemoveLeftoverSaves(fileName_);
+    if (held_.IsHeld()) files::RemoveLeftoverSaves(fileName_, LeftoverChecksFor(fileName_));
     ByteBuffer bytes = ReportingMemoryShortage([&] { return held_.Read(); });
     if (!bytes.Empty()) fallback_ = std::move(bytes);
   }
@@ -140,24 +149,46 @@ void RecordStore::SaveOrMerge(const TableContent& content) {
     files::HeldDataFile& held;
     ~ReleaseAtEnd() { held.Release(); }
   } release{held_};
-  if (held_.Unchanged()) return Save(content, held_.Fd());
-  files::CurrentFile current = held_.ReadCurrent();
-  // Another file put in its place with the very bytes this run read (a sync tool's copy of
-  // it): no merge needed.
-  if (current.kind == files::CurrentFile::Kind::Read && current.other.IsOpen() &&
-      held_.HoldsAsRead(current.bytes.View())) {
-    return Save(content, current.other.Get());
+  // A link someone put at the path may lead anywhere: nothing is written through it.
+  if (held_.LinkPutInPlace()) {
+    FailUnmerged(content,
+                 "データファイル %s はほかのプログラムによってリンクに置き換えられて"
+                 "いたため, 上書きしませんでした");
   }
-  // The same bytes as at open, though the file's time changed (a backup or a sync tool that
-  // rewrote it unchanged): nothing to merge.
-  if (current.kind == files::CurrentFile::Kind::Read && !current.bytes.Empty() &&
-      ContentHash(current.bytes.View()) == openedHash_) {
-    return Save(content, current.other.IsOpen() ? current.other.Get() : held_.Fd());
+  // What stood there from the open still stands there: the save fails as any file that
+  // cannot be made does.
+  if (held_.SameNonFileAsHeld()) {
+    Save(content, -1, nullptr);
+    return;
   }
-  Merge(content, std::move(current));
+  // Each round makes sure the file it read is still the one at the path when the new one
+  // takes its place; a file replaced meanwhile is read and merged into again.
+  for (int round = 0; round < kMergeRounds; ++round) {
+    if (held_.Unchanged()) {
+      if (Save(content, held_.Fd(), &held_.Opened())) return;
+      continue;
+    }
+    files::CurrentFile current = held_.ReadCurrent();
+    // Another file put in its place with the very bytes this run read (a sync tool's copy of
+    // it), or the same bytes as at open though the file's time changed (a backup or a sync
+    // tool that rewrote it unchanged): nothing to merge.
+    const bool read = current.kind == files::CurrentFile::Kind::Read;
+    if ((read && current.other.IsOpen() && held_.HoldsAsRead(current.bytes.View())) ||
+        (read && !current.bytes.Empty() && ContentHash(current.bytes.View()) == openedHash_)) {
+      if (Save(content, current.other.IsOpen() ? current.other.Get() : held_.Fd(),
+               &current.stamp)) {
+        return;
+      }
+      continue;
+    }
+    if (Merge(content, std::move(current))) return;
+  }
+  FailUnmerged(content,
+               "データファイル %s はほかのプログラムによって変更され続けていたため, "
+               "上書きしませんでした");
 }
 
-void RecordStore::Merge(const TableContent& content, files::CurrentFile current) {
+bool RecordStore::Merge(const TableContent& content, files::CurrentFile current) {
   std::optional<TableContent> theirs;
   if (current.kind == files::CurrentFile::Kind::Missing ||
       (current.kind == files::CurrentFile::Kind::Read && current.bytes.Empty())) {
@@ -170,17 +201,19 @@ void RecordStore::Merge(const TableContent& content, files::CurrentFile current)
     try {
       theirs = ReportingMemoryShortage([&] { return ReadPacket(current.bytes.View()); });
     } catch (const Failure&) {
-      FailUnmerged(content);
+      FailUnmerged(content, kUnreadableNow);
     }
   } else {
-    FailUnmerged(content);
+    FailUnmerged(content, kUnreadableNow);
   }
   MergeCounts counts;
   const OwnChanges own = CollectOwnChanges(content);
   std::optional<TableContent> merged = MergeOwnChanges(*theirs, content.fields, own, counts);
-  if (!merged) FailUnmerged(content);
+  if (!merged) FailUnmerged(content, kUnreadableNow);
   try {
-    Save(*merged, current.other.IsOpen() ? current.other.Get() : held_.Fd());
+    if (!Save(*merged, current.other.IsOpen() ? current.other.Get() : held_.Fd(), &current.stamp)) {
+      return false;
+    }
   } catch (const Failure&) {
     // With no file left to merge into, the rescue keeps the whole catch log of this run.
     if (current.kind != files::CurrentFile::Kind::Read || current.bytes.Empty()) {
@@ -190,17 +223,15 @@ void RecordStore::Merge(const TableContent& content, files::CurrentFile current)
     throw;
   }
   lastMerge_ = counts;
+  return true;
 }
 
-void RecordStore::FailUnmerged(const TableContent& content) {
+void RecordStore::FailUnmerged(const TableContent& content, const char* why) {
   // Nothing is overwritten: the whole catch log of this run is kept for the rescue.
   auto packet = ReportingMemoryShortage(
       [&] { return SavesAsXml(fileName_) ? WriteXmlPacket(content) : WriteBinaryPacket(content); });
   if (packet) unsavedPacket_ = std::move(*packet);
-  throw Failure(FormatText(
-      Cp932("データファイル %s はほかのプログラムによって読めない内容に変えられていたため, "
-            "上書きしませんでした"),
-      {fileName_}));
+  throw Failure(FormatText(Cp932(why), {fileName_}));
 }
 
 void RecordStore::TrackOrigins() {
@@ -235,18 +266,25 @@ OwnChanges RecordStore::CollectOwnChanges(const TableContent& content) const {
   return own;
 }
 
-void RecordStore::Save(const TableContent& content, int heldFd) {
+bool RecordStore::Save(const TableContent& content, int heldFd, const files::FileStamp* expected) {
   auto packet = ReportingMemoryShortage(
       [&] { return SavesAsXml(fileName_) ? WriteXmlPacket(content) : WriteBinaryPacket(content); });
   if (!packet) throw Failure(FormatText(Cp932("ファイル %s を作成できません"), {fileName_}));
   if (journal_) journal_->Saving(packet->View());
   try {
-    files::WriteWholeFile(fileName_, packet->View(), heldFd);
+    if (expected) {
+      if (!files::ReplaceWholeFile(fileName_, packet->View(), *expected, heldFd, held_.Fd())) {
+        return false;
+      }
+    } else {
+      files::WriteWholeFile(fileName_, packet->View(), heldFd);
+    }
   } catch (const Failure&) {
     unsavedPacket_ = std::move(*packet);
     throw;
   }
   fallback_ = std::move(*packet);
+  return true;
 }
 
 void RecordStore::Record(ChangeKind kind, int position, std::uint32_t origin) {

@@ -105,11 +105,16 @@ class RecordStore {
   void StartPending(bool copyCurrent);
   void PostPending();
   void DropPending();
-  void Save(const TableContent& content, int heldFd);
+  // Writes the data file; with `expected`, only while the path still names that file, else
+  // false with nothing written.
+  bool Save(const TableContent& content, int heldFd, const files::FileStamp* expected);
   // The save of Close: as it is when the file is still the one opened, else a merge.
   void SaveOrMerge(const TableContent& content);
-  void Merge(const TableContent& content, files::CurrentFile current);
-  [[noreturn]] void FailUnmerged(const TableContent& content);
+  // False when the file merged into was replaced before the merge could take its place.
+  bool Merge(const TableContent& content, files::CurrentFile current);
+  // Keeps this run's whole catch log for the rescue and fails with `why` (CP932 once
+  // converted, with %s for the file name).
+  [[noreturn]] void FailUnmerged(const TableContent& content, const char* why);
   // Starts keeping where each entry came from, before the first change of the run.
   void TrackOrigins();
   OwnChanges CollectOwnChanges(const TableContent& content) const;

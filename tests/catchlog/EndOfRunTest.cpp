@@ -53,6 +53,17 @@ TEST(EndOfRun, AStopSignalEndsTheRunInOrderAndSavesTheChanges) {
   }
 }
 
+// The event loop is busy decoding pictures when the signal comes: the decoding gives up, and
+// the run ends in order with the save instead of when the work is done.
+TEST(EndOfRun, AStopSignalDuringAPicturesDecodingEndsTheRunWithTheSave) {
+  TempFolder folder;
+  std::vector<std::string> printed;
+  const int status = RunAndSignal(folder.Path("log.xml"), "decoding", SIGTERM, &printed);
+  EXPECT_EQ(printed, std::vector<std::string>{"abandoned"});
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(folder.Read("log.xml").find("Name=\"iwana\""), std::string::npos);
+}
+
 TEST(EndOfRun, AStopSignalWithNothingPostedWritesNothing) {
   TempFolder folder;
   const int status = RunAndSignal(folder.Path("log.xml"), "nothing", SIGTERM);

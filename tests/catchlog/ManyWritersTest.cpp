@@ -21,6 +21,7 @@
 #include "platform/FileSystem.h"
 #include "tests/catchlog/session/JournalSession.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/JournalName.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TempFolder.h"
 
@@ -103,7 +104,7 @@ class ManyWritersWindow : public testing::Test {
   ManyWritersWindow() { mkdir(folder.Path("XmlData").c_str(), 0755); }
   ~ManyWritersWindow() override { files::SetCurrentDirectory(startedIn_); }
 
-  void Run(const std::function<void()>& meanwhile) {
+  void Run(const std::function<void()>& meanwhile, int exitCode = 0) {
     Windows windows = CreateWindows();
     TfrmTarnwick& window = *windows.catchLog;
     window.UseExecutableFolder(folder.Path() + "/");
@@ -125,7 +126,7 @@ class ManyWritersWindow : public testing::Test {
       notice = ShownText(box);
       ModalAnswer::Key(Qt::Key_Return)(box);
     });
-    EXPECT_EQ(CloseDown(std::move(windows)), 0);
+    EXPECT_EQ(CloseDown(std::move(windows)), exitCode);
     boxes = end.Answered();
   }
 
@@ -158,26 +159,36 @@ TEST_F(ManyWritersWindow, ASyncToolsCopyRenamedOverTheCatchLogIsMergedNotOverwri
   EXPECT_EQ(folder.Names("XmlData"), std::vector<std::string>{"log.xml"});
 }
 
-TEST_F(ManyWritersWindow, ALinkReplacedDuringTheRunNeverGetsTheOpenedFileWrittenThroughIt) {
+TEST_F(ManyWritersWindow, ALinkReplacedDuringTheRunIsNeverWrittenThrough) {
   mkdir(folder.Path("Elsewhere").c_str(), 0755);
   folder.Write("Elsewhere/opened.xml", Rows("AB"));
   folder.Write("Elsewhere/other.xml", Rows("XY"));
   ASSERT_EQ(symlink("../Elsewhere/opened.xml", folder.Path("XmlData/log.xml").c_str()), 0);
-  Run([&] {
-    std::remove(folder.Path("XmlData/log.xml").c_str());
-    ASSERT_EQ(symlink("../Elsewhere/other.xml", folder.Path("XmlData/log.xml").c_str()), 0);
-  });
-  // What the link names now keeps its entries and gains this run's; the file opened is as it
-  // was; the link is still a link.
-  const std::string other = folder.Read("Elsewhere/other.xml");
-  for (const char* name : {"\"X\"", "\"Y\"", "\"own\""})
-    EXPECT_NE(other.find(std::string("Name=") + name), std::string::npos) << name;
-  EXPECT_EQ(other.find("Name=\"A\""), std::string::npos);
+  Run(
+      [&] {
+        std::remove(folder.Path("XmlData/log.xml").c_str());
+        ASSERT_EQ(symlink("../Elsewhere/other.xml", folder.Path("XmlData/log.xml").c_str()), 0);
+      },
+      1);
+  // Neither the file opened nor what the new link names is written; the link stays a link,
+  // and the box says the save was refused and where this run's catch log went.
+  EXPECT_EQ(folder.Read("Elsewhere/other.xml"), Rows("XY"));
   EXPECT_EQ(folder.Read("Elsewhere/opened.xml"), Rows("AB"));
   struct stat status;
   ASSERT_EQ(lstat(folder.Path("XmlData/log.xml").c_str(), &status), 0);
   EXPECT_TRUE(S_ISLNK(status.st_mode));
-  EXPECT_EQ(notice, Notice(folder.Path("XmlData/log.xml"), 1, 0));
+  // The journal stays too: the change was not saved.
+  const std::vector<std::string> names = folder.Names("XmlData");
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0], OwnJournalName("log.xml"));
+  ASSERT_TRUE(names[1].starts_with("log.rescue-")) << names[1];
+  const std::string rescue = folder.Path("XmlData/" + names[1]);
+  EXPECT_NE(folder.Read("XmlData/" + names[1]).find("Name=\"own\""), std::string::npos);
+  EXPECT_NE(notice.find(Cp932(" はほかのプログラムによってリンクに置き換えられていたため, "
+                              "上書きしませんでした")),
+            std::string::npos)
+      << notice;
+  EXPECT_NE(notice.find(rescue), std::string::npos) << notice;
 }
 
 TEST_F(ManyWritersWindow, ALinkedCatchLogLeftAloneIsSavedIntoItsTargetWithoutABox) {

@@ -20,6 +20,12 @@
 
 namespace {
 
+// A save's start passes for one; the interrupted save is `saved`.
+files::LeftoverChecks ChecksFor(const std::string& saved = {}) {
+  return {.mayBeSave = [](std::string_view head) { return head.starts_with("<?xml"); },
+          .wasBeingSaved = [saved](std::string_view bytes) { return bytes == saved; }};
+}
+
 // A POSIX access ACL as the kernel stores it: the owner rw, user 1234 r, the group r, mask r,
 // others nothing.
 std::string AccessAcl() {
@@ -128,14 +134,14 @@ TEST(SaveKeepsTheFileTest, ASaveAndItsLeftoversWorkForNamesUpToTheLimit) {
 TEST(SaveKeepsTheFileTest, LeftoverSavesNoSaveHoldsAreRemovedAtOpen) {
   TempFolder folder;
   folder.Write("log.xml", "log");
-  folder.Write(".log.xml.saving-a1B2c3", "left by a crash");
-  folder.Write(".log.xml.saving-held00", "a save in progress");
+  folder.Write(".log.xml.saving-a1B2c3", "<?xml left by a crash");
+  folder.Write(".log.xml.saving-held00", "<?xml a save in progress");
   folder.Write(".log.xml.backup", "the user's own");
   folder.Write(".other.xml.saving-x1y2z3", "another catch log's");
   folder.Write(".log.xml.saving-toolong", "not one of ours");
   const int held = open(folder.Path(".log.xml.saving-held00").c_str(), O_RDONLY);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
-  files::RemoveLeftoverSaves(folder.Path("log.xml"));
+  files::RemoveLeftoverSaves(folder.Path("log.xml"), ChecksFor());
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{".log.xml.backup", ".log.xml.saving-held00",
                                                       ".log.xml.saving-toolong",
                                                       ".other.xml.saving-x1y2z3", "log.xml"}));
@@ -143,8 +149,8 @@ TEST(SaveKeepsTheFileTest, LeftoverSavesNoSaveHoldsAreRemovedAtOpen) {
   const std::string longName(251, 'q');
   folder.Write(longName, "log");
   const std::string leftover = files::FittingName(longName, ".", ".saving-") + "Zz9Yy8";
-  folder.Write(leftover, "left by a crash");
-  files::RemoveLeftoverSaves(folder.Path(longName));
+  folder.Write(leftover, "<?xml left by a crash");
+  files::RemoveLeftoverSaves(folder.Path(longName), ChecksFor());
   EXPECT_EQ(folder.Read(leftover), "");
   EXPECT_TRUE(std::filesystem::exists(folder.Path(".log.xml.saving-held00")));
 }
@@ -156,7 +162,7 @@ TEST(SaveKeepsTheFileTest, ASaveCopyingIntoAHardLinkedFileIsFinishedAtOpen) {
   ASSERT_EQ(link(folder.Path("log.xml").c_str(), folder.Path("twin.xml").c_str()), 0);
   const std::string saved = "whole new content";
   folder.Write(".log.xml.copying-Q1w2E3", saved);
-  files::RemoveLeftoverSaves(folder.Path("log.xml"));
+  files::RemoveLeftoverSaves(folder.Path("log.xml"), ChecksFor(saved));
   EXPECT_EQ(folder.Read("log.xml"), saved);
   EXPECT_EQ(folder.Read("twin.xml"), saved);
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"log.xml", "twin.xml"}));

@@ -87,9 +87,6 @@ struct Workload {
   std::vector<std::string> once;       // every posted change: an entry's name found once
   std::vector<std::string> never;      // entries this run updated or deleted
   std::vector<std::string> alsoThere;  // names besides the data file after the next close
-  // Names a crash may leave that the next open does not tidy yet: listed, so that the test
-  // says which.
-  std::vector<std::string> tolerated = {};
 };
 
 // A run of the catch log with its journal, opened on the folder's file.
@@ -201,8 +198,7 @@ const Workload kWorkloads[] = {
      },
      {"yamame", "ugui"},
      {},
-     {},
-     {".new.xml.lock"}},
+     {}},
 };
 
 // What the next open makes of a disk: the failure to record, or nothing.
@@ -246,11 +242,7 @@ std::string Recover(const Workload& workload, const std::string& folder) {
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (!name.starts_with(".other-program") &&
-        std::find(workload.tolerated.begin(), workload.tolerated.end(), name) ==
-            workload.tolerated.end()) {
-      left.push_back(name);
-    }
+    if (!name.starts_with(".other-program")) left.push_back(name);
   }
   std::sort(left.begin(), left.end());
   std::vector<std::string> expected = workload.alsoThere;

@@ -1,0 +1,69 @@
+#include "storage/LeftoverSave.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "platform/CodePage.h"
+#include "platform/PosixFile.h"
+#include "storage/CrashJournal.h"
+#include "storage/JournalFormat.h"
+#include "storage/RecordStore.h"
+
+namespace {
+
+constexpr std::size_t kLargestJournalRead = std::size_t{1} << 30;
+
+// Whether one of the two starts the other.
+bool Agree(std::string_view head, std::string_view start) {
+  const std::size_t common = std::min(head.size(), start.size());
+  return head.substr(0, common) == start.substr(0, common);
+}
+
+bool MayBeSave(std::string_view head) {
+  static const std::string binaryStart = StoredEmptyStructure().substr(0, 4);
+  constexpr std::string_view xmlStart = "<?xml version=";
+  return std::all_of(head.begin(), head.end(), [](const char c) { return c == '\0'; }) ||
+         Agree(head, binaryStart) || Agree(head, xmlStart);
+}
+
+// The journal's bytes, when it is the user's own single-linked file.
+std::optional<std::string> ReadOwnJournal(std::string_view dataPath) {
+  const std::optional<std::string> path = cp932::ToSystemName(CrashJournalPath(dataPath));
+  if (!path) return std::nullopt;
+  const files::posix::UniqueFd fd(
+      open(path->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat status;
+  if (!fd.IsOpen() || fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_uid != geteuid() || status.st_nlink != 1 ||
+      static_cast<std::uint64_t>(status.st_size) > kLargestJournalRead) {
+    return std::nullopt;
+  }
+  std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t count =
+        pread(fd.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return std::nullopt;
+    done += static_cast<std::size_t>(count);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+files::LeftoverChecks LeftoverChecksFor(std::string_view dataPath) {
+  return {.mayBeSave = MayBeSave,
+          .wasBeingSaved = [path = std::string(dataPath)](std::string_view bytes) {
+            const std::optional<std::string> journal = ReadOwnJournal(path);
+            if (!journal) return false;
+            const std::optional<SavedResult> save = FinalSave(*journal);
+            return save && *save == SavedResultOf(bytes);
+          }};
+}
