@@ -120,7 +120,7 @@ class Parser {
   // Reads one value's raw text (quotes resolved) into `raw_` or as a view of the input, and
   // leaves pos_ on the comma, the line break or the end after it.
   std::string_view ReadRaw() {
-    if (bytes_[pos_] != '"') {
+    if (pos_ == bytes_.size() || bytes_[pos_] != '"') {
       const std::size_t start = pos_;
       while (pos_ < bytes_.size()) {
         const char c = bytes_[pos_];

@@ -37,7 +37,7 @@ class CsvTest : public testing::Test {
   // Reads the CSV text into an empty catch log as the import window adds its rows.
   std::vector<csv::EntryTexts> Imported(const std::string& bytes) {
     RecordStore empty{"cdsFish", StoredEmptyStructure()};
-    OpenOn(empty, folder.Path("empty.xml"));
+    OpenOn(empty, folder.Path("empty" + std::to_string(++imports_) + ".xml"));
     const csv::CsvTable table = csv::ReadCsv(bytes);
     const csv::ImportPlan plan = csv::CheckImport(table, empty);
     EXPECT_EQ(plan.problems, 0);
@@ -54,6 +54,7 @@ class CsvTest : public testing::Test {
 
   TempFolder folder;
   RecordStore store{"cdsFish", StoredEmptyStructure()};
+  int imports_ = 0;
 };
 
 TEST_F(CsvTest, ExportWritesTheGridColumnsWithQuotesOnlyWhereNeeded) {
@@ -180,7 +181,7 @@ TEST(CsvReaderTest, InputThatIsNoCsvTextFailsWithAMessage) {
        "UTF-8 の印があるのに UTF-8 ではない文字があります"},
       {"no known title", "a,b,c\r\n1,2,3\r\n", "1 行目に見出し"},
       {"title twice", "日付,名称,名称\r\n", "見出し「名称」が2つあります"},
-      {"a 100 MB header line", std::string(100u << 20, 'x'), "1 行目の見出しが長すぎます"},
+      {"a 16 MB header line", std::string(16u << 20, 'x'), "1 行目の見出しが長すぎます"},
       {"too many titles", std::string(200, ',') + "日付\r\n", "1 行目の見出しが長すぎます"},
       {"a file beyond the limit", std::string(csv::kLargestFile + 1, 'x'),
        "ファイルが大きすぎます"},
@@ -270,8 +271,8 @@ TEST_F(CsvTest, EncodingIsToldApartByContent) {
 }
 
 TEST_F(CsvTest, AHugeValueCostsNoMoreThanItsStartAndIsTooLong) {
-  const std::string file = "日付,メモ\r\n2005/06/12,\"" + std::string(100u << 20, 'm') + "\"\r\n" +
-                           "2005/06/13," + std::string(100u << 20, 'n') + "\r\n";
+  const std::string file = "日付,メモ\r\n2005/06/12,\"" + std::string(16u << 20, 'm') + "\"\r\n" +
+                           "2005/06/13," + std::string(16u << 20, 'n') + "\r\n";
   const auto table = csv::ReadCsv(file);
   ASSERT_EQ(table.records.size(), 2u);
   for (const auto& record : table.records) {
