@@ -1,12 +1,14 @@
 #include "storage/CsvImport.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstdint>
+#include <utility>
 
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
 #include "platform/JapaneseLocale.h"
 #include "platform/MessageText.h"
+#include "storage/ContentHash.h"
 #include "storage/RecordStore.h"
 #include "storage/ValueText.h"
 
@@ -30,38 +32,76 @@ std::array<const Field*, kColumnCount> StoreFields(const RecordStore& store) {
   return fields;
 }
 
-// The entry's values as the store gives them back, one after another with their lengths, so
-// that no two different entries share a key.
+// An entry's values as the store gives them back, one after another with their lengths, so
+// that no two different entries share the same bytes.
 class EntryKey {
  public:
+  void Clear() { bytes_.clear(); }
   void Add(std::string_view text) {
     const auto length = static_cast<std::uint32_t>(text.size());
-    key_.append(reinterpret_cast<const char*>(&length), sizeof length);
-    key_.append(text);
+    bytes_.append(reinterpret_cast<const char*>(&length), sizeof length);
+    bytes_.append(text);
   }
-  std::string Take() { return std::move(key_); }
+  const std::string& Bytes() const { return bytes_; }
 
  private:
-  std::string key_;
+  std::string bytes_;
 };
 
-std::string StoredKey(const RecordStore& store, int row,
-                      const std::array<std::size_t, kColumnCount>& index) {
-  EntryKey key;
-  for (std::size_t c = 0; c < kColumnCount; ++c) {
-    const auto text = store.RowFieldText(row, index[c]);
-    key.Add(text ? *text : std::string_view());
+// The entries of the log by the hash of their values. Each entry answers for one row only,
+// so that a file holding a catch twice adds the copy the log does not have yet.
+class HeldEntries {
+ public:
+  HeldEntries(const RecordStore& store, const std::array<std::size_t, kColumnCount>& fields)
+      : store_(store), fields_(fields), answered_(static_cast<std::size_t>(store.EntryCount())) {
+    byHash_.reserve(answered_.size());
+    for (int row = 0; row < store.EntryCount(); ++row) {
+      byHash_.emplace_back(ContentHash(KeyOf(row)), row);
+    }
+    std::sort(byHash_.begin(), byHash_.end());
   }
-  return key.Take();
-}
+
+  // Whether an entry not yet answered for holds the values; it then answers for them.
+  bool Take(const std::string& key) {
+    const std::uint64_t hash = ContentHash(key);
+    auto at = std::lower_bound(byHash_.begin(), byHash_.end(), std::pair(hash, 0));
+    for (; at != byHash_.end() && at->first == hash; ++at) {
+      const auto row = static_cast<std::size_t>(at->second);
+      if (!answered_[row] && KeyOf(at->second) == key) {
+        answered_[row] = true;
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  const std::string& KeyOf(int row) {
+    key_.Clear();
+    for (const std::size_t field : fields_) {
+      const auto text = store_.RowFieldText(row, field);
+      key_.Add(text ? *text : std::string_view());
+    }
+    return key_.Bytes();
+  }
+
+  const RecordStore& store_;
+  std::array<std::size_t, kColumnCount> fields_;
+  std::vector<std::pair<std::uint64_t, int>> byHash_;
+  std::vector<bool> answered_;
+  EntryKey key_;
+};
 
 // What the record's problems are, in Japanese; empty when there is none.
 std::string ProblemsOf(const ImportPlan& plan, const CsvTable& table, const Record& record,
                        const std::array<const Field*, kColumnCount>& fields) {
-  std::vector<std::string> problems;
+  std::string problems;
+  const auto add = [&](const std::string& problem) {
+    if (!problems.empty()) problems += Cp932("、");
+    problems += problem;
+  };
   if (record.valueCount != table.header.size()) {
-    problems.push_back(
-        FormatText(Cp932("値が %d 個あります（見出しは %d 個）"),
+    add(FormatText(Cp932("値が %d 個あります（見出しは %d 個）"),
                    {std::to_string(record.valueCount), std::to_string(table.header.size())}));
   }
   for (std::size_t column = 0; column < std::min(record.keptValues, table.header.size());
@@ -69,8 +109,7 @@ std::string ProblemsOf(const ImportPlan& plan, const CsvTable& table, const Reco
     const bool known = std::find(plan.columnOf.begin(), plan.columnOf.end(),
                                  static_cast<int>(column)) != plan.columnOf.end();
     if (!known && !table.Value(record, column).empty()) {
-      problems.push_back(
-          FormatText(Cp932("知らない列「%s」に値があります"), {table.header[column]}));
+      add(FormatText(Cp932("知らない列「%s」に値があります"), {table.header[column]}));
     }
   }
   for (std::size_t c = 0; c < kColumnCount; ++c) {
@@ -78,8 +117,7 @@ std::string ProblemsOf(const ImportPlan& plan, const CsvTable& table, const Reco
     if (column < 0) continue;
     const std::string_view text = table.Value(record, static_cast<std::size_t>(column));
     if (record.unwritableValue == column) {
-      problems.push_back(
-          FormatText(Cp932("%sに Shift-JIS で書けない文字があります"), {Titles()[c]}));
+      add(FormatText(Cp932("%sに Shift-JIS で書けない文字があります"), {Titles()[c]}));
       continue;
     }
     if (c == kDateColumn) continue;
@@ -88,29 +126,21 @@ std::string ProblemsOf(const ImportPlan& plan, const CsvTable& table, const Reco
       limit = std::min(limit, static_cast<std::size_t>(fields[c]->width));
     }
     if (record.cutValue == column || text.size() > limit) {
-      problems.push_back(
-          FormatText(Cp932("%sが %d バイトを超えています"), {Titles()[c], std::to_string(limit)}));
+      add(FormatText(Cp932("%sが %d バイトを超えています"), {Titles()[c], std::to_string(limit)}));
     }
   }
   const int dateColumn = plan.columnOf[kDateColumn];
   const std::string_view date = dateColumn < 0
                                     ? std::string_view()
                                     : table.Value(record, static_cast<std::size_t>(dateColumn));
-  // A date with a character CP932 lacks has been told of above.
+  // An empty date leaves the entry without one, as the log itself may hold entries; a date
+  // with a character CP932 lacks has been told of above.
   const bool dateTold = dateColumn >= 0 && record.unwritableValue == dateColumn;
-  if (!dateTold && date.empty()) {
-    problems.push_back(Cp932("日付がありません"));
-  } else if (!dateTold &&
-             (record.cutValue == dateColumn || !japanese_locale::ParseShortDate(date))) {
-    problems.push_back(
-        FormatText(Cp932("日付「%s」は日付ではありません"), {cp932::CutToWidth(date, kShownDate)}));
+  if (!dateTold && !date.empty() &&
+      (record.cutValue == dateColumn || !japanese_locale::ParseShortDate(date))) {
+    add(FormatText(Cp932("日付「%s」は日付ではありません"), {cp932::CutToWidth(date, kShownDate)}));
   }
-  std::string joined;
-  for (const auto& problem : problems) {
-    if (!joined.empty()) joined += Cp932("、");
-    joined += problem;
-  }
-  return joined;
+  return problems;
 }
 
 }  // namespace
@@ -138,12 +168,8 @@ ImportPlan CheckImport(const CsvTable& table, const RecordStore& store) {
         found == table.header.end() ? -1 : static_cast<int>(found - table.header.begin());
   }
 
-  // How many entries of the log hold each set of values.
-  std::unordered_map<std::string, int> held;
-  held.reserve(static_cast<std::size_t>(store.EntryCount()));
-  for (int row = 0; row < store.EntryCount(); ++row)
-    ++held[StoredKey(store, row, index)];
-
+  HeldEntries held(store, index);
+  EntryKey key;
   plan.checks.reserve(table.records.size());
   for (const Record& record : table.records) {
     RowCheck check;
@@ -154,17 +180,27 @@ ImportPlan CheckImport(const CsvTable& table, const RecordStore& store) {
     } else {
       // The values as the store would keep them: the date in its own form, strings without
       // their trailing blanks.
-      const EntryTexts texts = EntryOf(plan, table, record);
-      EntryKey key;
+      key.Clear();
+      bool empty = true;
       for (std::size_t c = 0; c < kColumnCount; ++c) {
-        const auto value = ValueFromFieldText(*fields[c], texts[c]);
-        key.Add(value ? FieldText(*fields[c], *value) : std::string());
+        const int column = plan.columnOf[c];
+        const std::string_view text =
+            column < 0 ? std::string_view() : table.Value(record, static_cast<std::size_t>(column));
+        const auto value = ValueFromFieldText(*fields[c], text);
+        const std::string stored = value ? FieldText(*fields[c], *value) : std::string();
+        empty = empty && stored.empty();
+        key.Add(stored);
       }
-      const auto found = held.find(key.Take());
-      if (found != held.end() && found->second > 0) {
-        --found->second;
+      if (empty) {
+        // What spreadsheets leave below the last row, not a catch.
+        static const std::string kEmptyRow = Cp932("空の行です");
+        check.verdict = Verdict::Problem;
+        check.problem = kEmptyRow;
+        ++plan.problems;
+      } else if (held.Take(key.Bytes())) {
         check.verdict = Verdict::Duplicate;
-        check.problem = Cp932("同じ釣果が既にあります");
+        static const std::string kAlreadyHeld = Cp932("同じ釣果が既にあります");
+        check.problem = kAlreadyHeld;
         ++plan.duplicates;
       } else {
         ++plan.additions;

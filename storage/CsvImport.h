@@ -35,10 +35,11 @@ struct ImportPlan {
 
 // Checks every record against the open catch log as 追加 would write it: the columns match by
 // title; a record is a problem when its values do not line up with the header, it has a value
-// under a title that is no column, its date is missing or no date, a value has a character CP932
-// lacks or more bytes than the entry input or the data file's field takes. A record whose values
-// the log already holds, as the log would hold them, is a duplicate: each entry of the log
-// answers for one such record. Fails when the log lacks one of the seven fields.
+// under a title that is no column, all its values are empty as the log would keep them, its date is
+// no date, a value has a character CP932 lacks or more bytes than the entry input or the data
+// file's field takes. A record whose values the log already holds, as the log would hold them, is a
+// duplicate: each entry of the log answers for one such record. Fails when the log lacks one of the
+// seven fields.
 ImportPlan CheckImport(const CsvTable& table, const RecordStore& store);
 
 // The texts of a record as the entry inputs would carry them.

@@ -122,6 +122,7 @@ std::vector<CatchEntry> EveryCharacterEntries() {
   std::vector<CatchEntry> entries{
       {"2005/06/12", "a,b", "\"q\"", "1\r\n2", "", "line 1\r\nline 2\nline 3\r", "x.jpeg"},
       {"0001/01/01", "", "", "", "", "\"\",,\r\n\"", ""},
+      {"", "", Cp932("日付のない釣果"), "", "", "", ""},
       {"9999/12/31", Cp932("全角の天気です"), Cp932("イワナ"), Cp932("３０センチ"), Cp932("奥只見"),
        Cp932("釣れた、\"大物\""), Cp932("画像.jpeg")},
   };
@@ -207,7 +208,9 @@ TEST_F(CsvTest, EveryRowIsCheckedAgainstTheLogAndTheInputLimits) {
       {"held by the log", "2005/06/12,,鮎,,,,", "duplicate"},
       {"held as the log would keep it", "2005/6/12,,鮎   ,,,,", "duplicate"},
       {"a third copy", "2005/06/12,,鮎,,,,", "add"},
-      {"no date", ",,,,,,", "日付がありません"},
+      {"no date", ",,ウグイ,,,,", "add"},
+      {"an empty row", ",,,,,,", "空の行です"},
+      {"blanks the log would drop", ",   ,,,,,", "空の行です"},
       {"no date but words", "yesterday,,,,,,", "日付「yesterday」は日付ではありません"},
       {"no such day", "2005/02/30,,,,,,", "日付「2005/02/30」は日付ではありません"},
       {"weather at 20 bytes", "2005/06/12,あいうえおかきくけこ,,,,,", "add"},
