@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/CatchLogGenerator.h"
@@ -50,6 +53,47 @@ void Print(const char* what, Times times, double target = 0) {
                 times.wall < target ? "" : bench::BusyMachineNote().c_str());
   }
   std::printf("\n");
+}
+
+// Seconds until the reader answers input that is no catch log's CSV, whether it reads it or
+// refuses it.
+double AnswerTime(const std::string& bytes) {
+  return bench::TimeOf([&] {
+    try {
+      const auto table = csv::ReadCsv(bytes);
+      bench::KeepAlive(&table);
+    } catch (const Failure&) {
+    }
+  });
+}
+
+void PrintHostileInputs(const bench::ScratchFolder& folder) {
+  constexpr std::size_t kHundredMegabytes = 100u << 20;
+  constexpr double kAnswerTarget = 1.0;
+  const std::string header = "\xEF\xBB\xBF" + csv::Titles()[0] + "," + csv::Titles()[5] + "\r\n";
+  std::string line = header + "2005/06/12,";
+  line.append(kHundredMegabytes, 'x');
+  std::string quote = header + "2005/06/12,\"";
+  quote.append(kHundredMegabytes, 'x');
+  std::string binary(kHundredMegabytes, 'x');
+  binary.back() = '\0';
+  const std::string huge = folder.Path("huge.csv");
+  std::ofstream(huge).close();
+  std::filesystem::resize_file(huge, std::uintmax_t{1} << 30);  // sparse: nothing is written
+  const double hugeTime = bench::TimeOf([&] {
+    try {
+      csv::ReadCsvFile(huge);
+    } catch (const Failure&) {
+    }
+  });
+  std::printf("Input that is no catch log (target: answered within %.0f s)\n", kAnswerTarget);
+  for (const auto& [what, seconds] :
+       {std::pair{"a line of 100 MB, read with its value cut", AnswerTime(line)},
+        std::pair{"a quote open for 100 MB, refused", AnswerTime(quote)},
+        std::pair{"100 MB ending in a NUL byte, refused", AnswerTime(binary)},
+        std::pair{"a file of 1 GB, refused", hugeTime}}) {
+    std::printf("%-40s %7.3f s   %s\n", what, seconds, seconds < kAnswerTarget ? "met" : "NOT MET");
+  }
 }
 
 int RunBenchmark() {
@@ -96,6 +140,7 @@ int RunBenchmark() {
     std::printf("  %zu MB; of %zu rows %d already held, %d with a problem\n", bytes >> 20,
                 table.records.size(), plan.duplicates, plan.problems);
   }
+  PrintHostileInputs(folder);
   return 0;
 }
 
