@@ -17,6 +17,23 @@ namespace {
 
 constexpr std::size_t kShownDate = 40;  // bytes of a wrong date quoted in its problem
 
+// The problems' texts, converted once: a file may have a problem on every one of its rows.
+struct ProblemTexts {
+  std::string separator = Cp932("、");
+  std::string valueCount = Cp932("値が %d 個あります（見出しは %d 個）");
+  std::string unknownColumn = Cp932("知らない列「%s」に値があります");
+  std::string unwritable = Cp932("%sに Shift-JIS で書けない文字があります");
+  std::string tooLong = Cp932("%sが %d バイトを超えています");
+  std::string notADate = Cp932("日付「%s」は日付ではありません");
+  std::string emptyRow = Cp932("空の行です");
+  std::string alreadyHeld = Cp932("同じ釣果が既にあります");
+};
+
+const ProblemTexts& Texts() {
+  static const ProblemTexts texts;
+  return texts;
+}
+
 // The store's field of each column.
 std::array<const Field*, kColumnCount> StoreFields(const RecordStore& store) {
   std::array<const Field*, kColumnCount> fields{};
@@ -97,11 +114,11 @@ std::string ProblemsOf(const ImportPlan& plan, const CsvTable& table, const Reco
                        const std::array<const Field*, kColumnCount>& fields) {
   std::string problems;
   const auto add = [&](const std::string& problem) {
-    if (!problems.empty()) problems += Cp932("、");
+    if (!problems.empty()) problems += Texts().separator;
     problems += problem;
   };
   if (record.valueCount != table.header.size()) {
-    add(FormatText(Cp932("値が %d 個あります（見出しは %d 個）"),
+    add(FormatText(Texts().valueCount,
                    {std::to_string(record.valueCount), std::to_string(table.header.size())}));
   }
   for (std::size_t column = 0; column < std::min(record.keptValues, table.header.size());
@@ -109,7 +126,7 @@ std::string ProblemsOf(const ImportPlan& plan, const CsvTable& table, const Reco
     const bool known = std::find(plan.columnOf.begin(), plan.columnOf.end(),
                                  static_cast<int>(column)) != plan.columnOf.end();
     if (!known && !table.Value(record, column).empty()) {
-      add(FormatText(Cp932("知らない列「%s」に値があります"), {table.header[column]}));
+      add(FormatText(Texts().unknownColumn, {table.header[column]}));
     }
   }
   for (std::size_t c = 0; c < kColumnCount; ++c) {
@@ -117,7 +134,7 @@ std::string ProblemsOf(const ImportPlan& plan, const CsvTable& table, const Reco
     if (column < 0) continue;
     const std::string_view text = table.Value(record, static_cast<std::size_t>(column));
     if (record.unwritableValue == column) {
-      add(FormatText(Cp932("%sに Shift-JIS で書けない文字があります"), {Titles()[c]}));
+      add(FormatText(Texts().unwritable, {Titles()[c]}));
       continue;
     }
     if (c == kDateColumn) continue;
@@ -126,7 +143,7 @@ std::string ProblemsOf(const ImportPlan& plan, const CsvTable& table, const Reco
       limit = std::min(limit, static_cast<std::size_t>(fields[c]->width));
     }
     if (record.cutValue == column || text.size() > limit) {
-      add(FormatText(Cp932("%sが %d バイトを超えています"), {Titles()[c], std::to_string(limit)}));
+      add(FormatText(Texts().tooLong, {Titles()[c], std::to_string(limit)}));
     }
   }
   const int dateColumn = plan.columnOf[kDateColumn];
@@ -138,7 +155,7 @@ std::string ProblemsOf(const ImportPlan& plan, const CsvTable& table, const Reco
   const bool dateTold = dateColumn >= 0 && record.unwritableValue == dateColumn;
   if (!dateTold && !date.empty() &&
       (record.cutValue == dateColumn || !japanese_locale::ParseShortDate(date))) {
-    add(FormatText(Cp932("日付「%s」は日付ではありません"), {cp932::CutToWidth(date, kShownDate)}));
+    add(FormatText(Texts().notADate, {cp932::CutToWidth(date, kShownDate)}));
   }
   return problems;
 }
@@ -193,14 +210,12 @@ ImportPlan CheckImport(const CsvTable& table, const RecordStore& store) {
       }
       if (empty) {
         // What spreadsheets leave below the last row, not a catch.
-        static const std::string kEmptyRow = Cp932("空の行です");
         check.verdict = Verdict::Problem;
-        check.problem = kEmptyRow;
+        check.problem = Texts().emptyRow;
         ++plan.problems;
       } else if (held.Take(key.Bytes())) {
         check.verdict = Verdict::Duplicate;
-        static const std::string kAlreadyHeld = Cp932("同じ釣果が既にあります");
-        check.problem = kAlreadyHeld;
+        check.problem = Texts().alreadyHeld;
         ++plan.duplicates;
       } else {
         ++plan.additions;

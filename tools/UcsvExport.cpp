@@ -91,15 +91,14 @@ void TfrmCsvExport::Present(std::pair<int, int> seasonRange) {
 }
 
 void TfrmCsvExport::btnBrowseClick() {
-  if (const auto path = ChooseCsvFile(this, CsvFileUse::Write)) edtFileName->SetText(*path);
+  if (const auto path =
+          ChooseCsvFile(this, CsvFileUse::Write, FolderOfFile(catchLog_.CatchLog().FileName())))
+    edtFileName->SetText(*path);
 }
 
 std::string TfrmCsvExport::TargetPath() const {
   const std::string typed = edtFileName->Text();
-  if (typed.starts_with('/')) return typed;
-  const std::string& log = catchLog_.CatchLog().FileName();
-  const std::size_t slash = log.rfind('/');
-  return slash == std::string::npos ? typed : log.substr(0, slash + 1) + typed;
+  return typed.starts_with('/') ? typed : FolderOfFile(catchLog_.CatchLog().FileName()) + typed;
 }
 
 void TfrmCsvExport::btnExportClick() {

@@ -77,7 +77,8 @@ void TfrmCsvImport::Present() {
 }
 
 void TfrmCsvImport::btnBrowseClick() {
-  if (const auto path = ChooseCsvFile(this, CsvFileUse::Read)) {
+  if (const auto path =
+          ChooseCsvFile(this, CsvFileUse::Read, FolderOfFile(catchLog_.CatchLog().FileName()))) {
     edtFileName->SetText(*path);
     btnReadClick();
   }
@@ -90,11 +91,13 @@ void TfrmCsvImport::btnReadClick() {
   lblSummary->SetCaption("");
   pbRead->setValue(0);
   if (edtFileName->Text().empty()) throw Failure(Cp932("読み込むファイルの名前を入れてください"));
-  csv::CsvTable table =
-      csv::ReadCsvFile(edtFileName->Text(), [this](std::size_t done, std::size_t total) {
-        pbRead->setValue(total == 0 ? 1000 : static_cast<int>(done * 1000 / total));
-        pbRead->repaint();
-      });
+  const std::string typed = edtFileName->Text();
+  const std::string path =
+      typed.starts_with('/') ? typed : FolderOfFile(catchLog_.CatchLog().FileName()) + typed;
+  csv::CsvTable table = csv::ReadCsvFile(path, [this](std::size_t done, std::size_t total) {
+    pbRead->setValue(total == 0 ? 1000 : static_cast<int>(done * 1000 / total));
+    pbRead->repaint();
+  });
   csv::ImportPlan plan = csv::CheckImport(table, catchLog_.CatchLog());
   preview_->Show(std::move(table), std::move(plan));
   grdPreview->resizeColumnsToContents();

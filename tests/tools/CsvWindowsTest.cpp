@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,6 +13,7 @@
 #include "controls/Label.h"
 #include "controls/QtText.h"
 #include "platform/CodePage.h"
+#include "platform/FileSystem.h"
 #include "platform/JapaneseLocale.h"
 #include "storage/CsvWriter.h"
 #include "tests/storage/CatchLogFixture.h"
@@ -61,6 +63,16 @@ class CsvWindowsTest : public testing::Test {
                       choice.mapTo(window, QPoint(8, choice.height() / 2)));
   }
 
+  // What the user does in the file dialog: types the name and presses Enter.
+  static ModalAnswer::Action TypeName(const std::string& name) {
+    return [name](QWidget& dialog) {
+      auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(nameEdit, nullptr);
+      QTest::keyClicks(nameEdit, QString::fromStdString(name));
+      QTest::keyClick(nameEdit, Qt::Key_Return);
+    };
+  }
+
   std::string Caption(const Label& label) { return label.text().toStdString(); }
 
   TempFolder folder;
@@ -92,6 +104,17 @@ TEST_F(ExportWindowTest, WritesTheChosenEncodingAndRange) {
   EXPECT_EQ(folder.Read("season.csv"),
             Cp932("日付,天候,名称,サイズ,場所,メモ,画像名\r\n2006/07/01,,イワナ,,奥只見,,\r\n"));
   EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(ExportWindowTest, TheFileDialogStartsBesideTheCatchLogAndLeavesTheCurrentFolder) {
+  const std::string startedIn = files::CurrentDirectory();
+  {
+    ModalAnswer answer(TypeName("picked"));
+    ClickAsUser(*window.btnBrowse);
+    EXPECT_EQ(answer.Answered(), 1);
+  }
+  EXPECT_EQ(window.edtFileName->Text(), folder.Path("picked.csv"));
+  EXPECT_EQ(files::CurrentDirectory(), startedIn);
 }
 
 TEST_F(ExportWindowTest, AnExistingFileIsReplacedOnlyAfterYes) {
@@ -166,6 +189,18 @@ TEST_F(ImportWindowTest, PreviewsEveryRowThenAddsTheFitOnesAndTellsTheCounts) {
   EXPECT_FALSE(window.btnAdd->isEnabled());
   EXPECT_EQ(window.grdPreview->model()->rowCount(), 0);
   EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(ImportWindowTest, AFileChosenInTheDialogIsReadAtOnce) {
+  folder.Write("season.csv", "日付,名称\r\n2007/01/01,ウグイ\r\n");
+  {
+    ModalAnswer answer(TypeName("season.csv"));
+    ClickAsUser(*window.btnBrowse);
+    EXPECT_EQ(answer.Answered(), 1);
+  }
+  EXPECT_EQ(window.edtFileName->Text(), folder.Path("season.csv"));
+  EXPECT_EQ(window.grdPreview->model()->rowCount(), 1);
+  EXPECT_TRUE(window.btnAdd->isEnabled());
 }
 
 TEST_F(ImportWindowTest, RowsAlreadyInTheLogAreAddedOnlyWhenAsked) {
