@@ -41,9 +41,9 @@ TfrmCsvImport::TfrmCsvImport(CatchLogAccess& catchLog) : catchLog_(catchLog) {
   edtFileName = new ByteLimitedEdit(this, font(), 0, InputMethodMode::Closed);
   edtFileName->setGeometry(116, 14, 480, 24);
   btnBrowse = MakeButton(this, "参照…", {602, 12, 80, 28}, [this] { btnBrowseClick(); });
-  btnRead = MakeButton(this, "読み込む", {688, 12, 80, 28}, [this] { btnReadClick(); });
+  btnRead = MakeButton(this, "読み込む", {688, 12, 88, 28}, [this] { btnReadClick(); });
   pbRead = new QProgressBar(this);
-  pbRead->setGeometry(776, 14, 176, 24);
+  pbRead->setGeometry(784, 14, 168, 24);
   pbRead->setRange(0, 1000);
   pbRead->setValue(0);
 
