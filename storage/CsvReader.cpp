@@ -280,6 +280,11 @@ CsvTable ReadCsv(std::string_view bytes,
   if (bytes.size() > kLargestFile) {
     throw Failure(Cp932("ファイルが大きすぎます（読み込めるのは 256 MB まで）"));
   }
+  // Spreadsheets' "Unicode text" is UTF-16, which would otherwise be told of as a binary file.
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    throw Failure(
+        Cp932("UTF-16 の CSV ファイルは読めません。UTF-8 か Shift-JIS で保存し直してください"));
+  }
   // NUL bytes mark a binary file, whatever else it holds.
   if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
     const auto lines =

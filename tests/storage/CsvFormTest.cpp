@@ -180,6 +180,7 @@ TEST(CsvReaderTest, InputThatIsNoCsvTextFailsWithAMessage) {
        "2 行目: 文字コードが UTF-8 でも Shift-JIS でもありません"},
       {"mark without UTF-8", "\xEF\xBB\xBF" + header + "\x82\xA0\r\n",
        "UTF-8 の印があるのに UTF-8 ではない文字があります"},
+      {"UTF-16", "\xFF\xFE\xE5\x65\xD8\x4E\r\0\n\0"s, "UTF-16 の CSV ファイルは読めません"},
       {"no known title", "a,b,c\r\n1,2,3\r\n", "1 行目に見出し"},
       {"title twice", "日付,名称,名称\r\n", "見出し「名称」が2つあります"},
       {"a 16 MB header line", std::string(16u << 20, 'x'), "1 行目の見出しが長すぎます"},
