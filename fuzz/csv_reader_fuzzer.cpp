@@ -19,6 +19,8 @@ void Require(bool property) {
   if (!property) std::abort();
 }
 
+// A row's problem names a few columns at most, whatever the row holds.
+constexpr std::size_t kLongestProblem = 1024;
 // Rows added per input: enough for every shape, few enough to keep each run short.
 constexpr std::size_t kMostAdded = 64;
 
@@ -42,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RecordStore store("cdsFish", StoredEmptyStructure());
   const csv::ImportPlan plan = csv::CheckImport(table, store);
   Require(plan.checks.size() == table.records.size());
+  for (const auto& check : plan.checks)
+    Require(check.problem.size() <= kLongestProblem);
   Require(plan.additions + plan.duplicates + plan.problems ==
           static_cast<int>(table.records.size()));
 

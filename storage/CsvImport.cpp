@@ -15,7 +15,7 @@
 namespace csv {
 namespace {
 
-constexpr std::size_t kShownDate = 40;  // bytes of a wrong date quoted in its problem
+constexpr std::size_t kShownText = 40;  // bytes of a title or a date quoted in a problem
 
 // The problems' texts, converted once: a file may have a problem on every one of its rows.
 struct ProblemTexts {
@@ -126,7 +126,9 @@ std::string ProblemsOf(const ImportPlan& plan, const CsvTable& table, const Reco
     const bool known = std::find(plan.columnOf.begin(), plan.columnOf.end(),
                                  static_cast<int>(column)) != plan.columnOf.end();
     if (!known && !table.Value(record, column).empty()) {
-      add(FormatText(Texts().unknownColumn, {table.header[column]}));
+      // One column named, however many there are, so that a row's problem stays short.
+      add(FormatText(Texts().unknownColumn, {cp932::CutToWidth(table.header[column], kShownText)}));
+      break;
     }
   }
   for (std::size_t c = 0; c < kColumnCount; ++c) {
@@ -155,7 +157,7 @@ std::string ProblemsOf(const ImportPlan& plan, const CsvTable& table, const Reco
   const bool dateTold = dateColumn >= 0 && record.unwritableValue == dateColumn;
   if (!dateTold && !date.empty() &&
       (record.cutValue == dateColumn || !japanese_locale::ParseShortDate(date))) {
-    add(FormatText(Texts().notADate, {cp932::CutToWidth(date, kShownDate)}));
+    add(FormatText(Texts().notADate, {cp932::CutToWidth(date, kShownText)}));
   }
   return problems;
 }

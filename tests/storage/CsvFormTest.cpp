@@ -261,6 +261,19 @@ TEST_F(CsvTest, ColumnsMatchByTitleInAnyOrderAndUnknownColumnsMustBeEmpty) {
   EXPECT_EQ(Utf8(plan.checks[1].problem), "知らない列「備考」に値があります");
 }
 
+TEST_F(CsvTest, AProblemNamesOneUnknownColumnHoweverManyHoldValues) {
+  std::string header = "日付";
+  std::string row = "2005/06/12";
+  for (int c = 0; c < 60; ++c) {
+    header += "," + std::string(500, 'a') + std::to_string(c);
+    row += ",x";
+  }
+  const auto table = csv::ReadCsv(header + "\r\n" + row + "\r\n");
+  const auto plan = csv::CheckImport(table, store);
+  EXPECT_EQ(Utf8(plan.checks[0].problem),
+            "知らない列「" + std::string(40, 'a') + "」に値があります");
+}
+
 TEST_F(CsvTest, EncodingIsToldApartByContent) {
   const std::string body = "日付,名称\r\n2005/06/12,鮎\r\n";
   for (const auto& [bytes, encoding] :
