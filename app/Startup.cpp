@@ -13,6 +13,7 @@
 #include "app/Application.h"
 #include "app/ApplicationTitle.h"
 #include "app/DisplayRequired.h"
+#include "app/FileArgument.h"
 #include "app/MessageDialog.h"
 #include "app/ModalBox.h"
 #include "app/StopBox.h"
@@ -85,6 +86,15 @@ std::string MergeNotice(const RecordStore& store) {
                              {std::to_string(counts.notApplied)});
 }
 
+// The catch log the command line names, opened once the window shows; a command line that
+// names none the right way gets the failure box, and the window stays as a start without one.
+void OpenNamedCatchLog(TfrmTarnwick& catchLog, const FileArgument& named) {
+  failure_boundary::Guarded([&] {
+    if (!named.problem.empty()) throw Failure(named.problem);
+    if (named.path) catchLog.OpenDataFileAt(*named.path);
+  });
+}
+
 }  // namespace
 
 Windows::Windows() = default;
@@ -140,10 +150,13 @@ bool SessionMayEnd(TfrmTarnwick& catchLog, const std::function<bool()>& mayInter
   return false;
 }
 
-int RunTarnwick(int argc, char** argv, const std::function<void()>& afterFirstPaint) {
+int RunTarnwick(int argc, char** argv, const std::function<void()>& afterFirstPaint,
+                CommandLine commandLine) {
   auto displayRequired = std::make_optional<DisplayRequired>();
   Application application(argc, argv);
   displayRequired.reset();
+  const FileArgument named =
+      commandLine == CommandLine::NamesACatchLog ? ReadFileArgument(argc, argv) : FileArgument{};
   StopSignals stopSignals;
   // The installed desktop entry's name: on Wayland it is the windows' app id, which ties them
   // to the entry's icon and name and ends its start-up notification.
@@ -160,6 +173,7 @@ int RunTarnwick(int argc, char** argv, const std::function<void()>& afterFirstPa
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
       QApplication::installTranslator(&qtTexts);
     }
+    OpenNamedCatchLog(*windows.catchLog, named);
     if (afterFirstPaint) afterFirstPaint();
   });
   windows.catchLog->installEventFilter(&afterPaint);

@@ -36,7 +36,13 @@ bool SessionMayEnd(TfrmTarnwick& catchLog, const std::function<bool()>& mayInter
 // the run and nobody may be there to answer).
 int CloseDown(Windows windows, bool mayAsk = true);
 
+// What the arguments after the program's name (Qt's own taken out) are: the catch log to open
+// at start, as the installed program reads them, or the caller's own (the test and benchmark
+// programs that run the whole program).
+enum class CommandLine { CallersOwn, NamesACatchLog };
+
 // The whole run: start-up, the event loop, teardown; gives the exit code. `afterFirstPaint`,
 // when given, runs once the main window has first been painted (the start-up benchmark ends
-// the run there).
-int RunTarnwick(int argc, char** argv, const std::function<void()>& afterFirstPaint = {});
+// the run there). A catch log the command line names opens before it, as 開く opens one.
+int RunTarnwick(int argc, char** argv, const std::function<void()>& afterFirstPaint = {},
+                CommandLine commandLine = CommandLine::CallersOwn);

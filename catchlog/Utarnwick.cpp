@@ -357,8 +357,12 @@ void TfrmTarnwick::OpenDataFile() {
   if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   const auto chosen = OpenDialog(Cp932(kOpenDialogFilter), folder).Execute(this);
   if (!chosen) return;
+  OpenDataFileAt(*chosen);
+}
+
+void TfrmTarnwick::OpenDataFileAt(const std::string& path) {
   fileOpened = 1;
-  cdsFish.SetFileName(*chosen);
+  cdsFish.SetFileName(path);
   cdsFish.Open();
   SetButtonStates(1, 0, 0, 1, 0, 1);
   FileClose->setEnabled(true);

@@ -61,7 +61,11 @@ class TfrmTarnwick : public QMainWindow {
   void StoreInputs();
   // The seven fields of the current entry into the inputs.
   void LoadInputs();
+  // 開く: the store closed, then the file chosen in the open dialog opened, if any.
   void OpenDataFile();
+  // Opens the data file at the CP932 `path` into the closed store, as 開く does once a file is
+  // chosen: its checks, its boxes, its journal.
+  void OpenDataFileAt(const std::string& path);
   void AddEntry();
   void CommitEntry();
   void DeleteEntry();

@@ -114,7 +114,7 @@ std::optional<std::string> WriteRescueFile(std::string_view dataPath, std::strin
   }
   if (!written) {
     if (const std::optional<std::string> data = UserDataFolder()) {
-      const std::string rescue = *data + "/Tarnwick/rescue";
+      const std::string rescue = *data + "/tarnwick/rescue";
       if (MakeFolders(rescue)) written = WriteNewFile(rescue, name, mode, bytes);
     }
   }

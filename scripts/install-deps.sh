@@ -10,11 +10,12 @@ packages="$packages xvfb xauth openbox x11-utils libx11-dev libxcb1-dev"
 for group in "$@"; do
   case "$group" in
     # The screen-reader test reads the windows through a private session and accessibility bus.
-    test) packages="$packages dbus-daemon at-spi2-core" ;;
+    # The install test asks the desktop's own tools what type a catch log is and what opens it.
+    test) packages="$packages dbus-daemon at-spi2-core shared-mime-info desktop-file-utils xdg-utils libfile-mimeinfo-perl libglib2.0-bin" ;;
     bench) packages="$packages libpugixml-dev" ;;
     fuzz) packages="$packages clang libclang-rt-14-dev" ;;
     package) packages="$packages dpkg-dev file" ;;
-    package-check) packages="$packages dpkg-dev file lintian desktop-file-utils appstream xvfb xauth openbox xdotool" ;;
+    package-check) packages="$packages dpkg-dev file lintian desktop-file-utils appstream xvfb xauth openbox xdotool man-db shared-mime-info xdg-utils libfile-mimeinfo-perl" ;;
     screenshot) packages="$packages xvfb xauth openbox" ;;
     ime) packages="$packages xvfb openbox dbus-x11 ibus ibus-mozc xdotool" ;;
     ime-fcitx5) packages="$packages xvfb openbox dbus-x11 fcitx5 fcitx5-frontend-qt6 fcitx5-mozc xdotool" ;;

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checks the Debian package as a user would meet it: builds it, runs lintian and the desktop
-# validators on it, installs it on this machine, then lets two throw-away users start it
-# through its launcher under Xvfb and openbox. The first adds a catch with real mouse and key
+# validators on it, installs it on this machine, checks what it installed (icons, licence
+# fields, manual pages, demo, versions, the catch log's MIME type), then lets two throw-away
+# users start it through its launcher under Xvfb and openbox. The first adds a catch with real mouse and key
 # events and closes; the catch must be in that user's own folder, and stay there after the
 # package is removed. The second must find a folder of their own without it. The machine is
 # left as it was: the package removed, the users gone.
@@ -24,8 +25,8 @@ echo "$deb"
 dpkg-deb --field "$deb"
 
 step "lintian"
-lintian --info --fail-on error,warning "$deb" || fail "lintian"
-echo "lintian: no error, no warning"
+lintian --info --pedantic --fail-on error,warning,info,pedantic "$deb" || fail "lintian"
+echo "lintian: no error, no warning, no pedantic note"
 
 step "installing"
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
@@ -34,6 +35,51 @@ ls -l /usr/bin/tarnwick /usr/lib/tarnwick/Tarnwick
 step "desktop-file-validate and appstreamcli validate on what it installed"
 desktop-file-validate "/usr/share/applications/$id.desktop" && echo "desktop-file-validate: passed"
 appstreamcli validate --no-net --pedantic "/usr/share/metainfo/$id.metainfo.xml"
+
+step "what it installed: icons, licence, manual pages, demo, versions, MIME type"
+for size in 16 24 32 48 64 128 256; do
+  icon=/usr/share/icons/hicolor/${size}x$size/apps/$id.png
+  file "$icon" | grep -q "PNG image data, $size x $size," || fail "no $size x $size icon: $(file "$icon")"
+done
+[ -f "/usr/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "no scalable icon"
+echo "icons: 16 to 256 and scalable"
+copyright=/usr/share/doc/tarnwick/copyright
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
+  fail "the copyright file is not machine-readable"
+grep -qx 'License: GPL-3+' "$copyright" || fail "the copyright file names no GPL-3+"
+grep -q '/usr/share/common-licenses/GPL-3' "$copyright" || fail "the copyright file misses GPL-3"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "/usr/share/metainfo/$id.metainfo.xml" ||
+  fail "the metainfo's project licence is not GPL-3.0-or-later"
+! grep -rqi -e 'LicenseRef-proprietary' -e 'no licence has been chosen' /usr/share/doc/tarnwick \
+  "/usr/share/metainfo/$id.metainfo.xml" || fail "a licence placeholder is left"
+echo "licence: GPL-3.0-or-later in the copyright file and the metainfo"
+for page in /usr/share/man/man1/tarnwick.1.gz /usr/share/man/ja/man1/tarnwick.1.gz; do
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "$page: $warnings"
+done
+[ "$(man -L ja -w tarnwick)" = /usr/share/man/ja/man1/tarnwick.1.gz ] || fail "no Japanese manual page"
+zcat /usr/share/man/ja/man1/tarnwick.1.gz | grep -q '釣果記録' || fail "the Japanese page is not Japanese"
+echo "manual pages: English and Japanese, without a warning"
+[ -f /usr/share/tarnwick/demo/XmlData/demo.xml ] || fail "no demo in /usr/share/tarnwick"
+[ "$(ls /usr/lib/tarnwick)" = Tarnwick ] || fail "/usr/lib/tarnwick holds more than the program"
+echo "demo: in /usr/share/tarnwick/demo"
+changes=$(zcat /usr/share/doc/tarnwick/changelog.gz | grep -c '^tarnwick (')
+releases=$(grep -c '<release ' "/usr/share/metainfo/$id.metainfo.xml")
+[ "$changes" -ge 2 ] && [ "$changes" -eq "$releases" ] ||
+  fail "$changes changelog entries, $releases releases in the metainfo"
+echo "versions: $changes in the changelog and the metainfo"
+grep -qx 'Exec=/usr/bin/tarnwick %f' "/usr/share/applications/$id.desktop" ||
+  fail "the Exec line is $(grep '^Exec=' "/usr/share/applications/$id.desktop")"
+samples=$(mktemp -d)
+printf '<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"></DATAPACKET>' \
+  >"$samples/2025.xml"
+printf '<?xml version="1.0"?>\n<note/>\n' >"$samples/note.xml"
+type=$(env -u XDG_DATA_HOME XDG_DATA_DIRS=/usr/share xdg-mime query filetype "$samples/2025.xml")
+other=$(env -u XDG_DATA_HOME XDG_DATA_DIRS=/usr/share xdg-mime query filetype "$samples/note.xml")
+rm -rf "$samples"
+[ "$type" = application/x-tarnwick-catchlog ] || fail "a catch log is $type"
+[ "$other" = application/xml ] || fail "an ordinary XML file is $other"
+echo "MIME type: a catch log is $type, an ordinary XML file $other"
 
 users=""
 cleanup() {
@@ -120,7 +166,10 @@ $sudo test -e "$home_b/.local/share/tarnwick/XmlData/demo.xml" || fail "no demo 
 step "removing the package"
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tarnwick >/dev/null
 checked=1
-[ ! -e /usr/bin/tarnwick ] && [ ! -e /usr/lib/tarnwick ] || fail "the package left its files"
+[ ! -e /usr/bin/tarnwick ] && [ ! -e /usr/lib/tarnwick ] && [ ! -e /usr/share/tarnwick ] &&
+  [ ! -e "/usr/share/mime/packages/$id.xml" ] || fail "the package left its files"
+[ "$(env -u XDG_DATA_HOME XDG_DATA_DIRS=/usr/share xdg-mime query filetype "$log")" != \
+  application/x-tarnwick-catchlog ] || fail "the MIME type stayed with the package gone"
 $sudo grep -o '<ROW [^>]*>' "$log" || fail "the catch went with the package"
 echo
 echo "package-check: passed"

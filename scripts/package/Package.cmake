@@ -2,13 +2,12 @@
 # ~/.local, with the documents every Debian package carries. Its dependencies are the shared
 # libraries the program links (found by dpkg-shlibdeps) and the fonts it draws with.
 set(package_docs share/doc/tarnwick)
-set(changelog ${PROJECT_BINARY_DIR}/changelog)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${changelog} @ONLY)
-add_custom_command(OUTPUT ${changelog}.gz
-  COMMAND gzip -9n < ${changelog} > ${changelog}.gz
+set(packed_changelog ${PROJECT_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${packed_changelog}
+  COMMAND gzip -9n < ${changelog} > ${packed_changelog}
   DEPENDS ${changelog})
-add_custom_target(package_docs ALL DEPENDS ${changelog}.gz)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${changelog}.gz DESTINATION ${package_docs})
+add_custom_target(package_docs ALL DEPENDS ${packed_changelog})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${packed_changelog} DESTINATION ${package_docs})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarnwick)

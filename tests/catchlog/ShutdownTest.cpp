@@ -216,7 +216,7 @@ TEST(Shutdown, AFailedSaveAtTheEndKeepsTheOldFileAndRescuesTheCatchLog) {
     const std::string lineEnd = text.substr(to + tail.size());
     EXPECT_TRUE(lineEnd == "\r\n" || lineEnd == "\n") << text;
     EXPECT_EQ(std::filesystem::path(rescue).parent_path().string(),
-              c.rescuedBeside ? logs : folder.Path("data/Tarnwick/rescue"));
+              c.rescuedBeside ? logs : folder.Path("data/tarnwick/rescue"));
     EXPECT_EQ(EntryNames(rescue), (std::vector<std::string>{"ayu", "iwana"}));
     if (c.fault != Fault::VanishedFolder) {
       EXPECT_EQ(folder.Read("logs/log.xml"), previous);

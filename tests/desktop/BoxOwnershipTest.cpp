@@ -160,7 +160,7 @@ TEST_F(BoxOwnershipTest, TheLastResortBoxKeepsEachLineOfItsReportWhole) {
   const QStringList lines = {
       QStringLiteral("Exception Failure in module Tarnwick at 0x55d0c0ffee00."), failureLine(),
       QStringLiteral("保存できなかった内容を /home/someone/.local/share/"
-                     "Tarnwick/rescue/2025年.xml に書き出しました。")};
+                     "tarnwick/rescue/2025年.xml に書き出しました。")};
   int room = 0;
   int height = 0;
   ModalAnswer answer([&](QWidget& dialog) {

@@ -14,7 +14,8 @@ printf 'demo log' >"$root/demo/XmlData/demo.xml"
 printf 'demo photo' >"$root/demo/PicData/ayu01.jpeg"
 cat >"$root/program" <<'PROGRAM'
 #!/bin/sh
-printf '%s\n%s\n' "$0" "${QT_QPA_PLATFORM-unset}" >"$TARNWICK_TEST_REPORT"
+printf '%s\n%s\n%s\n%s\n%s\n' "$0" "${QT_QPA_PLATFORM-unset}" "${DESKTOP_STARTUP_ID-unset}" "$*" \
+  "${XDG_ACTIVATION_TOKEN-unset}" >"$TARNWICK_TEST_REPORT"
 PROGRAM
 sed -e "s|@TARNWICK_PROGRAM@|$root/program|" -e "s|@TARNWICK_DEMO@|$root/demo|" "$template" \
   >"$root/tarnwick"
@@ -31,6 +32,9 @@ expect_absent() { [ ! -e "$1" ] && [ ! -L "$1" ] || fail "$1 should not exist"; 
 expect_link() { [ -L "$1" ] && [ "$(readlink "$1")" = "$2" ] || fail "$1 should link to $2"; }
 started_as() { [ "$(sed -n 1p "$report" 2>/dev/null)" = "$1" ] || fail "not started as $1"; }
 platform_is() { [ "$(sed -n 2p "$report" 2>/dev/null)" = "$1" ] || fail "platform should be $1"; }
+startup_id_is() { [ "$(sed -n 3p "$report" 2>/dev/null)" = "$1" ] || fail "startup id should be $1"; }
+token_is() { [ "$(sed -n 5p "$report" 2>/dev/null)" = "$1" ] || fail "activation token should be $1"; }
+arguments_are() { [ "$(sed -n 4p "$report" 2>/dev/null)" = "$1" ] || fail "arguments should be $1"; }
 not_started() { [ ! -e "$report" ] || fail "the program should not have started"; }
 said() { grep -q "$1" "$errors" || fail "should have said '$1', said: $(cat "$errors")"; }
 
@@ -44,6 +48,14 @@ setup_nothing() { :; }
 setup_existing() { user_log "$new" && ln -s /usr/lib/tarnwick/Tarnwick "$new/Tarnwick"; }
 setup_old() { user_log "$old" && printf 'program' >"$old/Tarnwick"; }
 setup_old_and_new() { user_log "$old" && mkdir -p "$new/XmlData" && printf 'new log' >"$new/XmlData/new.xml"; }
+# Rescue files an earlier version kept in a folder whose name differed only in case.
+setup_old_rescue() {
+  mkdir -p "$old_rescue" && printf 'rescued' >"$old_rescue/log.rescue-20261201-101010.xml"
+}
+setup_rescue_taken() {
+  setup_old_rescue && printf 'other' >"$old_rescue/.hidden.rescue-20261202-101010.xml" &&
+    mkdir -p "$new/rescue" && printf 'newer' >"$new/rescue/log.rescue-20261201-101010.xml"
+}
 setup_own_file() { mkdir -p "$new" && printf 'mine' >"$new/Tarnwick"; }
 setup_ready() { user_log "$new" && ln -s "$root/program" "$new/Tarnwick"; }
 # Home and data home cannot be written.
@@ -87,6 +99,25 @@ check_old_and_new() {
   expect_file "$new/PicData/tai.jpeg" 'my photo'
   said "そのまま残します"
 }
+check_old_rescue() {
+  started_as "$new/Tarnwick"
+  expect_file "$new/rescue/log.rescue-20261201-101010.xml" 'rescued'
+  [ "$(stat -c %a "$new/rescue")" = 700 ] || fail "the rescue folder is not the user's alone"
+  expect_absent "$home/.local/share/Tarnwick"
+  said "移しました"
+}
+check_rescue_taken() {
+  started_as "$new/Tarnwick"
+  expect_file "$new/rescue/log.rescue-20261201-101010.xml" 'newer'
+  expect_file "$old_rescue/log.rescue-20261201-101010.xml" 'rescued'
+  expect_file "$new/rescue/.hidden.rescue-20261202-101010.xml" 'other'
+  expect_absent "$old_rescue/.hidden.rescue-20261202-101010.xml"
+  said "元の場所に残しています"
+}
+check_startup_id() {
+  started_as "$new/Tarnwick" && startup_id_is 'launcher-1234_TIME5678' &&
+    token_is 'token-42' && arguments_are "$home/釣果 1.xml"
+}
 check_own_file() { not_started && expect_file "$new/Tarnwick" 'mine' && said "リンクではありません"; }
 check_locked() { not_started && said "作成できません" && expect_absent "$new"; }
 check_ready_locked() { started_as "$new/Tarnwick" && expect_file "$new/XmlData/log.xml" 'my log'; }
@@ -114,6 +145,9 @@ unmovable-old-folder   old_locked      old_locked      1     old_locked         
 x11-and-wayland        ready           -               0     both_displays      DISPLAY=:5 WAYLAND_DISPLAY=wayland-0
 wayland-only           ready           -               0     wayland_only       WAYLAND_DISPLAY=wayland-0
 platform-chosen        ready           -               0     platform_chosen    QT_QPA_PLATFORM=offscreen DISPLAY=:5
+startup-notification   ready           -               0     startup_id         DESKTOP_STARTUP_ID=launcher-1234_TIME5678 XDG_ACTIVATION_TOKEN=token-42
+old-rescue-folder      old_rescue      -               0     old_rescue         -
+rescue-name-taken      rescue_taken    -               0     rescue_taken       -
 '
 cases=0
 while read -r case setup lock code check environment; do
@@ -122,6 +156,7 @@ while read -r case setup lock code check environment; do
   home=$root/$case
   new=$home/.local/share/tarnwick
   old=$home/.local/lib/tarnwick
+  old_rescue=$home/.local/share/Tarnwick/rescue
   report=$root/reports/$case
   errors=$root/reports/$case.err
   mkdir -p "$home"
@@ -137,7 +172,7 @@ while read -r case setup lock code check environment; do
     set -- env -i "$@"
   fi
   "$@" HOME="$home" PATH=/usr/bin:/bin TARNWICK_TEST_REPORT="$report" "$root/tarnwick" \
-    2>"$errors"
+    "$home/釣果 1.xml" 2>"$errors"
   status=$?
   [ "$status" -eq "$code" ] || fail "exit code $status, expected $code ($(cat "$errors"))"
   "check_$check"

@@ -58,10 +58,10 @@ TEST(RescueFileTest, AFolderThatCannotBeWrittenSendsItToTheUsersDataFolder) {
     std::string rescueFolder;
   };
   const std::vector<Case> cases = {
-      {Fault::ReadOnlyFolder, "@/data", "@/data/Tarnwick/rescue"},
-      {Fault::VanishedFolder, "@/data", "@/data/Tarnwick/rescue"},
+      {Fault::ReadOnlyFolder, "@/data", "@/data/tarnwick/rescue"},
+      {Fault::VanishedFolder, "@/data", "@/data/tarnwick/rescue"},
       // A relative folder is not the user's: the home's default stands instead.
-      {Fault::ReadOnlyFolder, "relative/data", "@/home/.local/share/Tarnwick/rescue"},
+      {Fault::ReadOnlyFolder, "relative/data", "@/home/.local/share/tarnwick/rescue"},
   };
   for (const Case& c : cases) {
     TempFolder folder;
