@@ -1,6 +1,9 @@
 #include "catchlog/ToolWindows.h"
 
+#include "platform/Calendar.h"
 #include "tools/CatchLogAccess.h"
+#include "tools/UcsvExport.h"
+#include "tools/UcsvImport.h"
 #include "tools/UfindCatch.h"
 #include "tools/Useason.h"
 
@@ -18,6 +21,13 @@ void ToolWindows::OpenSeason() {
   season_->Present();
 }
 
-void ToolWindows::OpenCsvExport() {}
+void ToolWindows::OpenCsvExport() {
+  if (!csvExport_) csvExport_ = std::make_unique<TfrmCsvExport>(catchLog_);
+  // The whole log while the season window has not been opened.
+  csvExport_->Present(season_ ? season_->DateRange() : std::pair{kFirstDayNumber, kLastDayNumber});
+}
 
-void ToolWindows::OpenCsvImport() {}
+void ToolWindows::OpenCsvImport() {
+  if (!csvImport_) csvImport_ = std::make_unique<TfrmCsvImport>(catchLog_);
+  csvImport_->Present();
+}

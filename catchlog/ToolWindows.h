@@ -3,6 +3,8 @@
 #include <memory>
 
 class CatchLogAccess;
+class TfrmCsvExport;
+class TfrmCsvImport;
 class TfrmFindCatch;
 class TfrmSeason;
 
@@ -29,4 +31,6 @@ class ToolWindows {
   CatchLogAccess& catchLog_;
   std::unique_ptr<TfrmFindCatch> find_;
   std::unique_ptr<TfrmSeason> season_;
+  std::unique_ptr<TfrmCsvExport> csvExport_;
+  std::unique_ptr<TfrmCsvImport> csvImport_;
 };

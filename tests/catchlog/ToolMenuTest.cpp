@@ -22,6 +22,8 @@
 #include "tests/support/KeyInput.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TempFolder.h"
+#include "tools/UcsvExport.h"
+#include "tools/UcsvImport.h"
 #include "tools/UfindCatch.h"
 #include "tools/Useason.h"
 
@@ -152,4 +154,19 @@ TEST_F(ToolMenuTest, AddedEntriesArePostedAndAcceptedOneByOne) {
   EXPECT_EQ(window.cdsFish.EntryCount(), 6);
   EXPECT_EQ(window.cdsFish.State(), StoreState::Browsing);
   EXPECT_EQ(window.cdsFish.RowFieldText(5, 2), "oikawa");
+}
+
+TEST_F(ToolMenuTest, TheCsvItemsOpenTheirWindowsWithoutBlocking) {
+  OpenLog();
+  const auto shown = [](auto* kind) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (dynamic_cast<decltype(kind)>(widget) && widget->isVisible() && !widget->isModal())
+        return true;
+    }
+    return false;
+  };
+  window.ToolCsvExport->trigger();
+  EXPECT_TRUE(shown(static_cast<TfrmCsvExport*>(nullptr)));
+  window.ToolCsvImport->trigger();
+  EXPECT_TRUE(shown(static_cast<TfrmCsvImport*>(nullptr)));
 }
