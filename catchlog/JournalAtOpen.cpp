@@ -99,7 +99,12 @@ void AskAboutOffered(CrashJournal& journal, RecordStore& store) {
 }
 
 std::string KeptAsideText(const char* why, const CrashJournal& journal) {
-  return FormatText(Cp932(why), {journal.Path(), journal.KeptPath()});
+  const std::string text = FormatText(Cp932(why), {journal.Path()});
+  // With every kept name taken, the journal stays under its own name: the box says so rather
+  // than naming that as the place it was moved to.
+  if (journal.KeptPath() == journal.Path())
+    return text + Cp932("元の名前のまま残しました（別の名前に移せませんでした）");
+  return text + FormatText(Cp932(" %s に残しました"), {journal.KeptPath()});
 }
 
 }  // namespace
@@ -111,19 +116,16 @@ void SettleJournal(CrashJournal& journal, RecordStore& store) {
       AskAboutOffered(journal, store);
       break;
     case JournalFinding::Unfit:
-      failure = KeptAsideText(
-          "変更記録 %s はこのデータファイルに合わないため, 使わずに %s に残しました", journal);
+      failure = KeptAsideText("変更記録 %s はこのデータファイルに合わないため, 使わずに", journal);
       break;
     case JournalFinding::Unreadable:
-      failure = KeptAsideText("変更記録 %s は読めないため, 使わずに %s に残しました", journal);
+      failure = KeptAsideText("変更記録 %s は読めないため, 使わずに", journal);
       break;
     case JournalFinding::NotOwned:
-      failure = KeptAsideText("変更記録 %s はほかのユーザーのものなので, 開かずに %s に残しました",
-                              journal);
+      failure = KeptAsideText("変更記録 %s はほかのユーザーのものなので, 開かずに", journal);
       break;
     case JournalFinding::NotAFile:
-      failure = KeptAsideText("変更記録 %s は普通のファイルではないため, 開かずに %s に残しました",
-                              journal);
+      failure = KeptAsideText("変更記録 %s は普通のファイルではないため, 開かずに", journal);
       break;
     case JournalFinding::None:
     case JournalFinding::Held:

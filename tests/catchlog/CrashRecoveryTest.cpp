@@ -388,8 +388,9 @@ TEST_F(CrashRecoveryTest, WhenNoJournalCanBeKeptTheOpenSaysSoOnceAndGoesOn) {
   EXPECT_EQ(notice, Cp932("変更記録 ") + journal +
                         Cp932(" を作成できません。\nこのデータファイルへの変更は, "
                               "ウィンドウを閉じて保存されるまで守られません。"));
-  EXPECT_EQ(failure, Cp932("変更記録 ") + journal + Cp932(" は読めないため, 使わずに ") + journal +
-                         Cp932(" に残しました."));
+  EXPECT_EQ(failure, Cp932("変更記録 ") + journal +
+                         Cp932(" は読めないため, 使わずに元の名前のまま残しました"
+                               "（別の名前に移せませんでした）."));
   // The run goes on: a change is saved at the end, and nothing more is said.
   journal_session::Answerer yes("log.xml");
   journal_session::MakeChange(window, 1);
