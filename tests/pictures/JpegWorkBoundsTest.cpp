@@ -98,15 +98,15 @@ TEST(JpegWorkBounds, FlatHugeFramesStayWithinTheMemoryBound) {
   struct Case {
     const char* name;
     std::string bytes;
-    QSize drawn;  // empty when the decoding fails
+    QSize drawn;  // 0 x 0 (no image) when the decoding fails
     const char* message;
   };
   const Case cases[] = {
       // Two real DC scans in 1,000,000 bytes: the image alone is over the bound.
-      {"11000 x 11000", crafted_jpeg::RepeatedRealScans(11000, 11000, 1000000), QSize(),
+      {"11000 x 11000", crafted_jpeg::RepeatedRealScans(11000, 11000, 1000000), QSize(0, 0),
        "JPEG エラー #54"},
       // The image fits, but not with the coefficients the scans are gathered in.
-      {"8000 x 8000", crafted_jpeg::RepeatedRealScans(8000, 8000, 400000), QSize(),
+      {"8000 x 8000", crafted_jpeg::RepeatedRealScans(8000, 8000, 400000), QSize(0, 0),
        "JPEG エラー #49"},
       {"6000 x 4000", crafted_jpeg::RepeatedRealScans(6000, 4000, 80000), QSize(6000, 4000), ""},
   };
