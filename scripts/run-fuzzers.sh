@@ -47,6 +47,9 @@ if [ "$only" != pictures ]; then
     "$top/fuzz/seeds/binary" "$seeds/binary"
   run xml_structure_fuzzer 65536 2048 "$seeds/structure"
   run journal_reader_fuzzer 262144 2048 "$top/fuzz/seeds/journal" "$seeds/journal"
+  # The CSV reader: inputs up to 1 MB, so that long lines, long values and many rows are within
+  # reach.
+  run csv_reader_fuzzer 1048576 2048 "$top/fuzz/seeds/csv"
 fi
 [ "$only" = storage ] && exit 0
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+class RecordStore;
+
+// The catch log window as the tool windows see it: the open catch log, read through its store,
+// and the two things a tool asks of the window.
+class CatchLogAccess {
+ public:
+  // An entry's texts in the grid's order: Date, Weather, Name, Size, Place, Memo, PicName (CP932).
+  using EntryTexts = std::array<std::string, 7>;
+
+  virtual ~CatchLogAccess() = default;
+  // The store of the open catch log.
+  virtual const RecordStore& CatchLog() const = 0;
+  // Makes row `row` (0-based, store order) the grid's current row and shows it as a click on its
+  // cell does: the inputs and the picture load.
+  virtual void ShowEntry(int row) = 0;
+  // Adds each entry as 追加 does (Append, the seven SetFieldText, Post, AcceptAllChanges), each
+  // kept in the crash journal before the next one is made.
+  virtual void AddEntries(const std::vector<EntryTexts>& entries) = 0;
+};
