@@ -244,7 +244,8 @@ std::string Outcome(const std::string& bytes) {
 }
 
 // Progressive files of up to 1 MB whose scans make the decoder walk a huge frame again and
-// again, each shown once in a fresh process, beside the ordinary photograph shown the same way.
+// again or hold a huge flat frame, each shown once in a fresh process, beside the ordinary
+// photograph shown the same way.
 void MeasureHostileJpegs(const bench::ScratchFolder& folder, const std::string& photo) {
   struct Hostile {
     const char* name;
@@ -256,6 +257,8 @@ void MeasureHostileJpegs(const bench::ScratchFolder& folder, const std::string& 
        crafted_jpeg::ManyEmptyScans(8000, 8000, 1000000)},
       {"5800 x 5800, its real scans repeated, 751 KB", "repeated-scans.jpg",
        crafted_jpeg::RepeatedRealScans(5800, 5800, 751 * 1024)},
+      {"11000 x 11000, 2 real scans, 1,000,000 bytes", "flat-huge.jpg",
+       crafted_jpeg::RepeatedRealScans(11000, 11000, 1000000)},
   };
   std::printf(
       "\nhostile JPEG files beside an ordinary photograph: load until the first painted frame "
@@ -282,6 +285,13 @@ void MeasureHostileJpegs(const bench::ScratchFolder& folder, const std::string& 
   const std::string ordinary = ReadFile(photo);
   print("photograph 4000 x 3000 (baseline)", ordinary.size(),
         bench::MeasureFreshFirstDisplays(photo, kFreshRuns), Outcome(ordinary));
+  // The largest ordinary photograph the decoder's memory bound must leave drawable.
+  const std::string large = folder.Path("large-progressive.jpg");
+  bench::WritePhoto(large, true, 6000, 4000);
+  bench::WritePhoto(bench::WarmUpPath(large), true, 64, 48);
+  const std::string largeBytes = ReadFile(large);
+  print("photograph 6000 x 4000 (progressive)", largeBytes.size(),
+        bench::MeasureFreshFirstDisplays(large, kFreshRuns), Outcome(largeBytes));
   std::vector<unsigned char> plain;
   const double alone =
       bench::RunRounds(kRounds, [&] { return bench::DecodeAlone(ordinary, plain); });

@@ -45,6 +45,12 @@ std::size_t CodedBytes(std::string_view bytes, std::size_t start) {
 }
 constexpr JDIMENSION kRowsAtOnce = 16;
 
+// The most one decoding may take, the image and the library's work memory together (a
+// progressive file keeps 128 bytes of coefficients per block until its last scan), so that
+// with the program around it a hostile file of a flat huge frame stays under half a gigabyte.
+// Room for a 100-megapixel baseline photograph, a progressive one of 55 at 4:2:0 or 40 at 4:4:4.
+constexpr std::uint64_t kDecodingMemoryCap = std::uint64_t{384} << 20;
+
 Failure JpegFailure(int code) {
   return Failure(FormatText(Cp932("JPEG エラー #%d"), {std::to_string(code)}));
 }
@@ -205,13 +211,14 @@ void SetUpDecoding(j_decompress_ptr info) {
     info->out_color_space = JCS_EXT_BGRA;
   }
   jpeg_calc_output_dimensions(info);
-  if (!pixel_image::Fits(info->output_width, info->output_height, grey ? 8 : 32)) {
-    ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
-  }
   const std::uint64_t output =
       pixel_image::BytesPerLine(info->output_width, grey ? 8 : 32) * info->output_height;
+  if (!pixel_image::Fits(info->output_width, info->output_height, grey ? 8 : 32) ||
+      output >= kDecodingMemoryCap) {
+    ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
+  }
   // No backing store: what does not fit fails with the library's own code.
-  info->mem->max_memory_to_use = static_cast<long>(pixel_image::kMemoryCap - output);
+  info->mem->max_memory_to_use = static_cast<long>(kDecodingMemoryCap - output);
 }
 
 QImage ImageForOutput(j_decompress_ptr info) {

@@ -31,10 +31,10 @@ struct JpegDecoding {
 
 // Decodes at full size with the floating-point inverse transform and block smoothing,
 // straight into the pixels of the image. The library's memory and the image together stay
-// under the pixel memory cap; beyond it the decoding fails with the library's out-of-memory
-// code. Decoding stops after the last row: what follows the image is not read. A file whose
-// scans would make the library walk the picture's blocks far more often than any honest file
-// does fails before its pixels are made; a stop signal gives the decoding up.
+// under 384 MB; beyond it the decoding fails with one of the library's out-of-memory codes
+// before the image is made. Decoding stops after the last row: what follows the image is not read.
+// A file whose scans would make the library walk the picture's blocks far more often than any
+// honest file does fails before its pixels are made; a stop signal gives the decoding up.
 JpegDecoding DecodeJpeg(std::string_view bytes);
 
 // How many decodings this process has run: a kept picture must not be decoded again.

@@ -7,8 +7,8 @@
 // Pixel images of pictures, in memory of their own.
 namespace pixel_image {
 
-// The most a picture's pixels (and the JPEG decoder's own work memory) may take: a few
-// hundred bytes of a hostile file must not make the program take gigabytes.
+// The most a picture's pixels may take: a few hundred bytes of a hostile file must not make
+// the program take gigabytes. The JPEG decoder holds itself to less.
 inline constexpr std::uint64_t kMemoryCap = std::uint64_t{1} << 30;
 
 // Bytes of one row, padded to 32 bits as QImage wants it.

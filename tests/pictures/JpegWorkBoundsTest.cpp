@@ -90,6 +90,41 @@ TEST(JpegWorkBounds, FilesWithinTheBoundsDrawWhole) {
   }
 }
 
+// Flat progressive frames pass the header's pixels-per-byte rule, yet their image and the
+// library's coefficients together would take far more memory than a picture may: the
+// decoding fails before the image is made, while a flat frame of a 24-megapixel photograph,
+// whose both fit, still draws whole.
+TEST(JpegWorkBounds, FlatHugeFramesStayWithinTheMemoryBound) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    QSize drawn;  // 0 x 0 (no image) when the decoding fails
+    const char* message;
+  };
+  const Case cases[] = {
+      // Two real DC scans in 1,000,000 bytes: the image alone is over the bound.
+      {"11000 x 11000", crafted_jpeg::RepeatedRealScans(11000, 11000, 1000000), QSize(0, 0),
+       "JPEG エラー #54"},
+      // The image fits, but not with the coefficients the scans are gathered in.
+      {"8000 x 8000", crafted_jpeg::RepeatedRealScans(8000, 8000, 400000), QSize(0, 0),
+       "JPEG エラー #49"},
+      {"6000 x 4000", crafted_jpeg::RepeatedRealScans(6000, 4000, 80000), QSize(6000, 4000), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NO_THROW(ReadJpegHeader(c.bytes));
+    const JpegDecoding decoding = DecodeJpeg(c.bytes);
+    EXPECT_FALSE(decoding.abandoned);
+    EXPECT_EQ(decoding.image.size(), c.drawn);
+    if (c.drawn.isEmpty()) {
+      ASSERT_TRUE(decoding.failure);
+      EXPECT_EQ(decoding.failure->Message(), Cp932(c.message));
+    } else {
+      EXPECT_FALSE(decoding.failure) << decoding.failure->Message();
+    }
+  }
+}
+
 // A stop signal gives the decoding up without a failure, so that the end of the run follows
 // at once; the picture is not marked as decoded, and decodes whole once no stop is pending.
 TEST(JpegWorkBounds, AStopSignalGivesTheDecodingUpWithoutAFailure) {
