@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/MessageDialog.h"
+#include "app/StopSignals.h"
 #include "catchlog/ConflictCopiesAtOpen.h"
 #include "catchlog/JournalAtOpen.h"
 #include "controls/ByteLimitedEdit.h"
@@ -503,13 +504,18 @@ void TfrmTarnwick::ShowEntry(int row) {
   DBGrid1CellClick();
 }
 
-void TfrmTarnwick::AddEntries(const std::vector<EntryTexts>& entries) {
+std::size_t TfrmTarnwick::AddEntries(const std::vector<EntryTexts>& entries) {
   static constexpr const char* kFields[] = {"Date",  "Weather", "Name",   "Size",
                                             "Place", "Memo",    "PicName"};
+  // One disk wait for this many entries' records, rather than one for each.
+  constexpr std::size_t kEntriesPerFlush = 256;
   // While 確定 waits to write the inputs over the current entry, that entry stays current.
   const bool editing = btnOK->isEnabled();
   const int editedRow = cdsFish.CurrentRow();
-  for (const EntryTexts& texts : entries) {
+  std::size_t added = 0;
+  // A stop signal ends the adding, so that the end of the run and its save follow at once.
+  for (; added < entries.size() && !StopSignals::StopRequested(); ++added) {
+    const EntryTexts& texts = entries[added];
     cdsFish.Append();
     try {
       for (std::size_t field = 0; field < texts.size(); ++field)
@@ -517,12 +523,19 @@ void TfrmTarnwick::AddEntries(const std::vector<EntryTexts>& entries) {
       cdsFish.Post();
     } catch (...) {
       cdsFish.Cancel();  // the entry that failed is not half made; those before it stay
+      try {
+        journal.Flush();
+      } catch (const Failure&) {
+        // The records wait for the next flush; the entry's own failure is the one to report.
+      }
       throw;
     }
     cdsFish.AcceptAllChanges();
-    journal.Flush();
+    if ((added + 1) % kEntriesPerFlush == 0) journal.Flush();
   }
+  journal.Flush();
   if (editing && editedRow >= 0) cdsFish.MoveCurrent(editedRow - cdsFish.CurrentRow());
+  return added;
 }
 
 void TfrmTarnwick::PicReClick() {

@@ -79,7 +79,7 @@ class TfrmTarnwick : public QMainWindow, public CatchLogAccess {
   // The catch log as the tool windows see it.
   const RecordStore& CatchLog() const override { return cdsFish; }
   void ShowEntry(int row) override;
-  void AddEntries(const std::vector<EntryTexts>& entries) override;
+  std::size_t AddEntries(const std::vector<EntryTexts>& entries) override;
   // The tool menu's items on while a catch log is open, greyed while none is.
   void UpdateToolMenu();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ class CatchLogAccess {
   // cell does: the inputs and the picture load.
   virtual void ShowEntry(int row) = 0;
   // Adds each entry as 追加 does (Append, the seven SetFieldText, Post, AcceptAllChanges), each
-  // kept in the crash journal before the next one is made.
-  virtual void AddEntries(const std::vector<EntryTexts>& entries) = 0;
+  // one record of the crash journal; the records reach the disk together, a few hundred at a
+  // time and before it returns or fails, so that a large import is not one disk wait an entry.
+  // Gives the number added: fewer than asked when a stop signal ends the run first.
+  virtual std::size_t AddEntries(const std::vector<EntryTexts>& entries) = 0;
 };

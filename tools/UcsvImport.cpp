@@ -134,12 +134,13 @@ void TfrmCsvImport::btnAddClick() {
       entries.push_back(csv::EntryOf(plan, table, table.records[r]));
     }
   }
-  const int skipped = static_cast<int>(table.records.size() - entries.size());
+  const std::size_t skipped = table.records.size() - entries.size();
   // Nothing is left to add twice, whatever the adding does.
   preview_->Clear();
   btnAdd->setEnabled(false);
   lblSummary->SetCaption("");
-  catchLog_.AddEntries(entries);
-  lblSummary->SetCaption(FormatText(Cp932("%d 件を追加しました。%d 行は追加しませんでした"),
-                                    {std::to_string(entries.size()), std::to_string(skipped)}));
+  const std::size_t added = catchLog_.AddEntries(entries);
+  lblSummary->SetCaption(
+      FormatText(Cp932("%d 件を追加しました。%d 行は追加しませんでした"),
+                 {std::to_string(added), std::to_string(skipped + entries.size() - added)}));
 }

@@ -8,9 +8,12 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include "app/FailureReport.h"
+#include "app/StopSignals.h"
 #include "catchlog/Utarnwick.h"
 #include "controls/ByteLimitedEdit.h"
 #include "controls/DataGrid.h"
@@ -19,6 +22,8 @@
 #include "platform/Failure.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageText.h"
+#include "storage/JournalFormat.h"
+#include "tests/support/JournalName.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TempFolder.h"
@@ -154,6 +159,24 @@ TEST_F(ToolMenuTest, AddedEntriesArePostedAndAcceptedOneByOne) {
   EXPECT_EQ(window.cdsFish.EntryCount(), 6);
   EXPECT_EQ(window.cdsFish.State(), StoreState::Browsing);
   EXPECT_EQ(window.cdsFish.RowFieldText(5, 2), "oikawa");
+}
+
+TEST_F(ToolMenuTest, AddedEntriesAreOnDiskInTheJournalWhenTheAddingReturns) {
+  OpenLog();
+  // More than one flush's worth, and not a multiple of it: the last records too.
+  const std::vector<CatchLogAccess::EntryTexts> entries(300,
+                                                        {"2006/07/01", "", "ugui", "", "", "", ""});
+  EXPECT_EQ(window.AddEntries(entries), entries.size());
+  const std::string journal = folder.Read("XmlData/" + OwnJournalName("log.xml"));
+  EXPECT_EQ(ReadJournal(journal, window.cdsFish.Fields(), 3).changes, entries.size());
+}
+
+TEST_F(ToolMenuTest, AStopSignalEndsTheAddingWithWhatWasAdded) {
+  OpenLog();
+  StopSignals stopSignals;
+  ASSERT_EQ(raise(SIGTERM), 0);
+  EXPECT_EQ(window.AddEntries({{"2006/07/01", "", "ugui", "", "", "", ""}}), 0u);
+  EXPECT_EQ(window.cdsFish.EntryCount(), 3);
 }
 
 TEST_F(ToolMenuTest, TheCsvItemsOpenTheirWindowsWithoutBlocking) {

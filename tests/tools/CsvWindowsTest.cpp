@@ -31,9 +31,10 @@ class FakeCatchLog : public CatchLogAccess {
   explicit FakeCatchLog(const std::string& path) { OpenOn(store, path); }
   const RecordStore& CatchLog() const override { return store; }
   void ShowEntry(int) override {}
-  void AddEntries(const std::vector<EntryTexts>& entries) override {
+  std::size_t AddEntries(const std::vector<EntryTexts>& entries) override {
     for (const auto& texts : entries)
       AddEntry(store, {texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], texts[6]});
+    return entries.size();
   }
   RecordStore store{"cdsFish", StoredEmptyStructure()};
 };

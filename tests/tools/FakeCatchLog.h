@@ -20,7 +20,7 @@ class FakeCatchLog : public CatchLogAccess {
 
   const RecordStore& CatchLog() const override { return store; }
   void ShowEntry(int row) override { shown.push_back(row); }
-  void AddEntries(const std::vector<EntryTexts>& entries) override {
+  std::size_t AddEntries(const std::vector<EntryTexts>& entries) override {
     static constexpr const char* kFields[] = {"Date",  "Weather", "Name",   "Size",
                                               "Place", "Memo",    "PicName"};
     for (const EntryTexts& texts : entries) {
@@ -30,6 +30,7 @@ class FakeCatchLog : public CatchLogAccess {
       store.Post();
       store.AcceptAllChanges();
     }
+    return entries.size();
   }
 
   RecordStore store{"cdsFish", StoredEmptyStructure()};
