@@ -17,6 +17,7 @@
 namespace files {
 namespace {
 
+using posix::FolderOf;
 using posix::UniqueFd;
 
 constexpr int kLockAttempts = 20;
@@ -51,12 +52,6 @@ std::optional<ByteBuffer> ReadFrom(int fd) {
 
 [[noreturn]] void FailUnopenable(std::string_view path) {
   throw Failure(FormatText(Cp932("ファイル %s は開けません"), {path}));
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool SameEntry(const struct stat& status, const FileStamp& stamp) {

@@ -38,6 +38,14 @@ class UniqueFd {
 // Writes every byte, going on after an interrupted or partial write; false on a failure.
 bool WriteAll(int fd, std::string_view bytes);
 
+// The folder part of a path, for opening and flushing it: "." for a bare name, "/" for a name
+// in the root.
+std::string FolderOf(const std::string& path);
+
+// The first `count` bytes of the file, read from its start, going on after an interrupted or
+// partial read; nullopt when they cannot all be read.
+std::optional<std::string> ReadFirstBytes(int fd, std::size_t count);
+
 // Whether new files may be made in the folder. access() grants root everything, so a folder
 // without any write bit counts as read-only too, as a file without one does.
 bool IsWritableFolder(const std::string& folder);

@@ -24,16 +24,11 @@
 namespace files {
 namespace {
 
+using posix::FolderOf;
 using posix::UniqueFd;
 using posix::WriteAll;
 
 constexpr int kMaxLinksFollowed = 40;  // the kernel's own limit within one path
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 std::string NameOf(const std::string& path) {
   return path.substr(path.rfind('/') + 1);
@@ -83,16 +78,7 @@ bool IsRandomPart(std::string_view part) {
 // The first `most` bytes of a leftover, or all when it is shorter; nullopt when they cannot be
 // read.
 std::optional<std::string> ReadLeftover(int fd, const struct stat& status, std::size_t most) {
-  std::string bytes(std::min(static_cast<std::size_t>(status.st_size), most), '\0');
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t count =
-        pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return std::nullopt;
-    done += static_cast<std::size_t>(count);
-  }
-  return bytes;
+  return posix::ReadFirstBytes(fd, std::min(static_cast<std::size_t>(status.st_size), most));
 }
 
 class TemporaryFile {

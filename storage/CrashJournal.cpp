@@ -19,15 +19,10 @@
 
 namespace {
 
+using files::posix::FolderOf;
 using files::posix::UniqueFd;
 
 constexpr int kMostKeptAside = 1000;
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // Room for ".kept-1000" after a journal's name.
 constexpr std::size_t kKeptAsideRoom = std::string_view(".kept-1000").size();

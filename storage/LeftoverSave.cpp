@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -44,16 +43,7 @@ std::optional<std::string> ReadOwnJournal(std::string_view dataPath) {
       static_cast<std::uint64_t>(status.st_size) > kLargestJournalRead) {
     return std::nullopt;
   }
-  std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t count =
-        pread(fd.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return std::nullopt;
-    done += static_cast<std::size_t>(count);
-  }
-  return bytes;
+  return files::posix::ReadFirstBytes(fd.Get(), static_cast<std::size_t>(status.st_size));
 }
 
 }  // namespace
