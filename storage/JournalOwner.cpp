@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/HiddenName.h"
+#include "storage/ContentHash.h"
 
 namespace {
 
@@ -44,12 +45,8 @@ void UseComputerIdentity(std::string identity) {
 }
 
 std::string ComputerTag(std::string_view identity) {
-  // FNV-1a over the identity behind a key of the program's own.
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char byte : std::string("tarnwick crash journal\n") + std::string(identity)) {
-    hash ^= static_cast<unsigned char>(byte);
-    hash *= 1099511628211ull;
-  }
+  // The identity behind a key of the program's own, so that the tag is no bare hash of it.
+  const std::uint64_t hash = ContentHash("tarnwick crash journal\n" + std::string(identity));
   char tag[17];
   std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(hash));
   return tag;
