@@ -2,6 +2,11 @@
 # They run as the user, installing what is missing through sudo, then configure and build
 # with CMake.
 
+# Checkouts in other folders (a fresh clone, a second working tree) share the compiler cache.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+CCACHE_MAXSIZE ?= 10G
+export CCACHE_MAXSIZE
 CMAKE_FLAGS := -G Ninja $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 RELEASE := build/release
 TEST := build/test
