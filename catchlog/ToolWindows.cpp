@@ -1,5 +1,6 @@
 #include "catchlog/ToolWindows.h"
 
+#include "controls/ToolWindowRules.h"
 #include "platform/Calendar.h"
 #include "tools/CatchLogAccess.h"
 #include "tools/UcsvExport.h"
@@ -7,27 +8,39 @@
 #include "tools/UfindCatch.h"
 #include "tools/Useason.h"
 
-ToolWindows::ToolWindows(CatchLogAccess& catchLog) : catchLog_(catchLog) {}
+namespace {
+
+// Made on first use, as a tool window of `owner`.
+template <typename Window>
+Window& Made(std::unique_ptr<Window>& window, CatchLogAccess& catchLog, QWidget& owner) {
+  if (!window) {
+    window = std::make_unique<Window>(catchLog);
+    ApplyToolWindowRules(*window, owner);
+  }
+  return *window;
+}
+
+}  // namespace
+
+ToolWindows::ToolWindows(CatchLogAccess& catchLog, QWidget& owner)
+    : catchLog_(catchLog), owner_(owner) {}
 
 ToolWindows::~ToolWindows() = default;
 
 void ToolWindows::OpenFind() {
-  if (!find_) find_ = std::make_unique<TfrmFindCatch>(catchLog_);
-  find_->Present();
+  Made(find_, catchLog_, owner_).Present();
 }
 
 void ToolWindows::OpenSeason() {
-  if (!season_) season_ = std::make_unique<TfrmSeason>(catchLog_);
-  season_->Present();
+  Made(season_, catchLog_, owner_).Present();
 }
 
 void ToolWindows::OpenCsvExport() {
-  if (!csvExport_) csvExport_ = std::make_unique<TfrmCsvExport>(catchLog_);
   // The whole log while the season window has not been opened.
-  csvExport_->Present(season_ ? season_->DateRange() : std::pair{kFirstDayNumber, kLastDayNumber});
+  Made(csvExport_, catchLog_, owner_)
+      .Present(season_ ? season_->DateRange() : std::pair{kFirstDayNumber, kLastDayNumber});
 }
 
 void ToolWindows::OpenCsvImport() {
-  if (!csvImport_) csvImport_ = std::make_unique<TfrmCsvImport>(catchLog_);
-  csvImport_->Present();
+  Made(csvImport_, catchLog_, owner_).Present();
 }

@@ -135,7 +135,7 @@ class TfrmTarnwick : public QMainWindow, public CatchLogAccess {
   QAction* ToolCsvExport;
   QAction* ToolCsvImport;
   // Made after the store, so that the windows go before the store they read.
-  ToolWindows toolWindows{*this};
+  ToolWindows toolWindows{*this, *this};
 
   // The open dialog's filter: one entry, its description and its pattern.
   static constexpr const char* kOpenDialogFilter = "XMLデータ（*.xml）|*.xml";

@@ -41,3 +41,7 @@ void BelongToOpener(QWidget& box) {
   new TransientForOpener(box, opener);  // owned by the box
   KeepOffTheTaskBar(box);
 }
+
+void KeepTransientFor(QWidget& window, QWidget& owner) {
+  new TransientForOpener(window, &owner);  // owned by the window
+}

@@ -7,3 +7,7 @@
 // of its own. It carries the application's icon. Without an active window the box belongs to
 // the application as a whole, still without an entry of its own.
 void BelongToOpener(QWidget& box);
+
+// Names `owner` as the window's transient parent each time the window is shown, so that the
+// window manager keeps the window with its owner.
+void KeepTransientFor(QWidget& window, QWidget& owner);

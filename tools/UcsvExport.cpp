@@ -11,6 +11,7 @@
 #include "controls/FailureBoundary.h"
 #include "controls/Label.h"
 #include "controls/QtText.h"
+#include "controls/ResultAnnouncement.h"
 #include "controls/WindowLook.h"
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
@@ -55,6 +56,7 @@ TfrmCsvExport::TfrmCsvExport(CatchLogAccess& catchLog) : catchLog_(catchLog) {
   lblFileName = MakeLabel(this, "書き出し先", {12, 14, 76, 24});
   edtFileName = new ByteLimitedEdit(this, font(), 0, InputMethodMode::Closed);
   edtFileName->setGeometry(92, 14, 330, 24);
+  lblFileName->setBuddy(edtFileName);
   btnBrowse = new QPushButton(ToQt(Cp932("参照…")), this);
   btnBrowse->setGeometry(428, 12, 80, 28);
   connect(btnBrowse, &QPushButton::clicked, this,
@@ -119,5 +121,6 @@ void TfrmCsvExport::btnExportClick() {
     return;
   }
   csv::WriteCsvFile(path, text.bytes);
-  lblResult->SetCaption(FormatText(Cp932("%d 件を書き出しました"), {std::to_string(text.entries)}));
+  AnnounceResult(*lblResult,
+                 FormatText(Cp932("%d 件を書き出しました"), {std::to_string(text.entries)}));
 }

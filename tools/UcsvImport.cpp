@@ -9,7 +9,9 @@
 #include "controls/ByteLimitedEdit.h"
 #include "controls/FailureBoundary.h"
 #include "controls/Label.h"
+#include "controls/OneStopTable.h"
 #include "controls/QtText.h"
+#include "controls/ResultAnnouncement.h"
 #include "controls/WindowLook.h"
 #include "platform/Failure.h"
 #include "platform/MessageText.h"
@@ -40,6 +42,7 @@ TfrmCsvImport::TfrmCsvImport(CatchLogAccess& catchLog) : catchLog_(catchLog) {
   lblFileName->setGeometry(12, 14, 100, 24);
   edtFileName = new ByteLimitedEdit(this, font(), 0, InputMethodMode::Closed);
   edtFileName->setGeometry(116, 14, 480, 24);
+  lblFileName->setBuddy(edtFileName);
   btnBrowse = MakeButton(this, "参照…", {602, 12, 80, 28}, [this] { btnBrowseClick(); });
   btnRead = MakeButton(this, "読み込む", {688, 12, 88, 28}, [this] { btnReadClick(); });
   pbRead = new QProgressBar(this);
@@ -50,6 +53,8 @@ TfrmCsvImport::TfrmCsvImport(CatchLogAccess& catchLog) : catchLog_(catchLog) {
   preview_ = new CsvPreviewModel(this);
   grdPreview = new QTableView(this);
   grdPreview->setModel(preview_);
+  grdPreview->setAccessibleName(QStringLiteral("読み込んだ行"));
+  KeepOneTabStop(*grdPreview);
   grdPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdPreview->setSelectionBehavior(QAbstractItemView::SelectRows);
   grdPreview->verticalHeader()->hide();
@@ -115,10 +120,10 @@ int TfrmCsvImport::RowsToAdd() const {
 
 void TfrmCsvImport::Recheck() {
   const auto& plan = preview_->Plan();
-  lblSummary->SetCaption(
-      FormatText(Cp932("追加 %d 行、既にある釣果と同じ %d 行、問題のある %d 行"),
-                 {std::to_string(plan.additions), std::to_string(plan.duplicates),
-                  std::to_string(plan.problems)}));
+  AnnounceResult(*lblSummary,
+                 FormatText(Cp932("追加 %d 行、既にある釣果と同じ %d 行、問題のある %d 行"),
+                            {std::to_string(plan.additions), std::to_string(plan.duplicates),
+                             std::to_string(plan.problems)}));
   btnAdd->setEnabled(RowsToAdd() > 0);
 }
 
@@ -140,7 +145,7 @@ void TfrmCsvImport::btnAddClick() {
   btnAdd->setEnabled(false);
   lblSummary->SetCaption("");
   const std::size_t added = catchLog_.AddEntries(entries);
-  lblSummary->SetCaption(
-      FormatText(Cp932("%d 件を追加しました。%d 行は追加しませんでした"),
-                 {std::to_string(added), std::to_string(skipped + entries.size() - added)}));
+  AnnounceResult(*lblSummary, FormatText(Cp932("%d 件を追加しました。%d 行は追加しませんでした"),
+                                         {std::to_string(added),
+                                          std::to_string(skipped + entries.size() - added)}));
 }

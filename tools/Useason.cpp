@@ -20,8 +20,8 @@
 
 #include "controls/DatePicker.h"
 #include "controls/FailureBoundary.h"
+#include "controls/OneStopTable.h"
 #include "controls/QtText.h"
-#include "controls/TaskBarEntry.h"
 #include "controls/WindowLook.h"
 #include "platform/Calendar.h"
 #include "platform/MessageText.h"
@@ -50,6 +50,7 @@ std::string OrNone(const std::string& text, const char* none) {
 QTableView* MakeTable(QWidget* parent, TextTableModel& model, const QString& name) {
   auto* table = new QTableView(parent);
   table->setAccessibleName(name);
+  KeepOneTabStop(*table);
   table->setModel(&model);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -107,7 +108,6 @@ TfrmSeason::TfrmSeason(CatchLogAccess& catchLog)
       unreadModel_(std::make_unique<TextTableModel>(
           std::vector<std::string>{Cp932("日付"), Cp932("名称"), Cp932("読めないサイズ")})) {
   ApplyWindowLook(*this, Cp932("集計"), WindowBorder::Sizeable);
-  KeepOffTheTaskBar(*this);
 
   dateRange = new DayRangeEdit(this, "期間");
   btnWholeLog = MakeButton(this, "全期間");
@@ -134,7 +134,9 @@ TfrmSeason::TfrmSeason(CatchLogAccess& catchLog)
   rangeRow->addWidget(btnThisYear);
   rangeRow->addWidget(btnLastYear);
   auto* sizesRow = new QHBoxLayout();
-  sizesRow->addWidget(new QLabel(ToQt(Cp932("魚")), this));
+  auto* fishLabel = new QLabel(ToQt(Cp932("魚")), this);
+  fishLabel->setBuddy(cbFish);
+  sizesRow->addWidget(fishLabel);
   sizesRow->addWidget(cbFish, 1);
   sizesRow->addWidget(btnSaveSizes);
   auto* monthsRow = new QHBoxLayout();
