@@ -1,5 +1,6 @@
 #include "controls/ToolWindowRules.h"
 
+#include <QEvent>
 #include <QKeySequence>
 #include <QPointer>
 #include <QScreen>
@@ -46,16 +47,46 @@ QPoint NearOwner(const QWidget& owner, const QSize& outer) {
   return InsideArea(frame.topLeft() + QPoint(step, step), outer, area);
 }
 
-// A resizable window larger than the work area, its frame included, is made to fit it.
-void FitIntoWorkArea(QWidget& window, const QWidget& owner) {
-  if (window.minimumSize() == window.maximumSize()) return;
-  const QRect area = WorkArea(owner);
-  if (area.isEmpty()) return;
-  const QMargins frame = ExpectedFrame(window);
-  const QSize room(area.width() - frame.left() - frame.right(),
-                   area.height() - frame.top() - frame.bottom());
-  window.resize(window.size().boundedTo(room).expandedTo(window.minimumSize()));
-}
+// A resizable window larger than the work area, its frame included, is made to fit it: now,
+// with the frame it expects, and again when the window manager's frame turns out other than
+// that (a resizable window's frame may have a handle that the owner's has not). Filtering
+// events before the window's placement does, the fit is done when the placement follows.
+class FitIntoWorkArea : public QObject {
+ public:
+  FitIntoWorkArea(QWidget& window, const QWidget& owner)
+      : QObject(&window), window_(window), owner_(&owner) {
+    Fit();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::WindowActivate:
+        if (ExpectedFrame(window_) != frame_) Fit();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  void Fit() {
+    frame_ = ExpectedFrame(window_);
+    const QRect area = owner_ ? WorkArea(*owner_) : QRect();
+    if (area.isEmpty() || window_.minimumSize() == window_.maximumSize()) return;
+    const QSize room(area.width() - frame_.left() - frame_.right(),
+                     area.height() - frame_.top() - frame_.bottom());
+    window_.resize(window_.size().boundedTo(room).expandedTo(window_.minimumSize()));
+  }
+
+  QWidget& window_;
+  QPointer<const QWidget> owner_;
+  QMargins frame_;
+};
 
 }  // namespace
 
@@ -72,11 +103,12 @@ void ApplyToolWindowRules(QWidget& window, QWidget& owner) {
   escape->setContext(Qt::WindowShortcut);
   QObject::connect(escape, &QShortcut::activated, &window, &QWidget::close);
 
-  FitIntoWorkArea(window, owner);
+  auto* fit = new FitIntoWorkArea(window, owner);  // owned by the window
   KeepFramePlaced(
       window,
       [owner = QPointer<QWidget>(&owner)](const QSize& outer) {
         return owner ? NearOwner(*owner, outer) : QPoint();
       },
       PlaceAgain::OnFrame);
+  window.installEventFilter(fit);  // after the placement's filter, so that it runs first
 }
