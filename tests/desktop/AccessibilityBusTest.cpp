@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include <QPushButton>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -23,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include "app/Startup.h"
+#include "catchlog/ToolWindows.h"
 #include "catchlog/Utarnwick.h"
+#include "controls/ByteLimitedEdit.h"
 #include "controls/DatePicker.h"
 #include "pictures/PictureControl.h"
 #include "pictures/UpicNameEdit.h"
@@ -31,6 +35,11 @@
 #include "platform/Calendar.h"
 #include "tests/desktop/DesktopTest.h"
 #include "tests/desktop/SpawnedProgram.h"
+#include "tests/storage/CatchLogFixture.h"
+#include "tests/support/KeyInput.h"
+#include "tools/UcsvExport.h"
+#include "tools/UcsvImport.h"
+#include "tools/UfindCatch.h"
 
 // What a screen reader hears, read where it reads it: the accessibility bus. The test starts a
 // private D-Bus session (whose accessibility bus starts on demand), runs this program again on
@@ -156,6 +165,13 @@ class AccessibilityReader {
     return state / 32 < static_cast<uint>(words.size()) && (words[state / 32] >> (state % 32)) & 1;
   }
 
+  // The role's name as AT-SPI gives it ("notification", "table", ...).
+  QString RoleName(const ObjectRef& ref) const {
+    const QDBusMessage reply = Call(ref, "org.a11y.atspi.Accessible", "GetRoleName", {});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    return reply.arguments().first().toString();
+  }
+
   QList<ObjectRef> Children(const ObjectRef& ref) const {
     const QDBusMessage reply = Call(ref, "org.a11y.atspi.Accessible", "GetChildren", {});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
@@ -230,45 +246,104 @@ const AccessibilityReader::Node* Named(const std::vector<AccessibilityReader::No
   return nullptr;
 }
 
+// Whether `input` names a label of the caption `label` (UTF-8) as its label.
+bool LabelledBy(const std::vector<AccessibilityReader::Node>& nodes,
+                const AccessibilityReader::Node& input, const char* label) {
+  const auto* labelNode = Named(nodes, QString::fromUtf8(label), kLabelRole);
+  if (labelNode == nullptr) return false;
+  for (const Relation& relation : input.relations) {
+    for (const ObjectRef& target : relation.targets) {
+      if (relation.type == kLabelledBy && target.path == labelNode->ref.path) return true;
+    }
+  }
+  return false;
+}
+
+// Why a screen reader's view cannot be had here; empty when it can.
+std::string ReadingMissing() {
+  if (std::getenv(kWindowsForReading) != nullptr) return "the windows' own run";
+  if (!DesktopMissing().empty()) return DesktopMissing();
+  if (FindOnPath("dbus-daemon").empty()) return "dbus-daemon is not installed";
+  if (access("/usr/libexec/at-spi-bus-launcher", X_OK) != 0)
+    return "at-spi2-core (the accessibility bus) is not installed";
+  return {};
+}
+
+// This program run again on a private D-Bus session, running only the disabled case
+// `windowsCase` (which shows windows, given `value` in kWindowsForReading), and the
+// accessibility bus that session starts, on which the run publishes its windows.
+class ReadingRun {
+ public:
+  ReadingRun(const std::string& windowsCase, const std::string& value)
+      : connection_(QStringLiteral("tarnwick-test-") + QString::fromStdString(windowsCase)) {
+    if (session_.Address().empty()) {
+      missing_ = "no private D-Bus session could be started";
+      return;
+    }
+    windows_.emplace(std::vector<std::string>{"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                                              "--gtest_filter=AccessibilityBus." + windowsCase},
+                     std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + session_.Address(),
+                                              "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
+                                              "ASAN_OPTIONS=detect_leaks=0",
+                                              std::string(kWindowsForReading) + "=" + value});
+    if (!windows_->Started()) {
+      missing_ = "the windows' run did not start";
+      return;
+    }
+    QDBusConnection sessionBus = QDBusConnection::connectToBus(
+        QString::fromStdString(session_.Address()), connection_ + QStringLiteral("-session"));
+    const QDBusMessage addressReply =
+        sessionBus.call(QDBusMessage::createMethodCall(
+                            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                            QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+                        QDBus::Block, 10000);
+    if (addressReply.type() != QDBusMessage::ReplyMessage || addressReply.arguments().isEmpty()) {
+      missing_ =
+          "the accessibility bus did not start: " + addressReply.errorMessage().toStdString();
+      return;
+    }
+    bus_.emplace(QDBusConnection::connectToBus(addressReply.arguments().first().toString(),
+                                               connection_ + QStringLiteral("-a11y")));
+    if (!bus_->isConnected()) {
+      missing_ = "the accessibility bus could not be reached";
+      return;
+    }
+    reader_.emplace(*bus_);
+  }
+  ~ReadingRun() {
+    bus_.reset();
+    reader_.reset();
+    QDBusConnection::disconnectFromBus(connection_ + QStringLiteral("-a11y"));
+    QDBusConnection::disconnectFromBus(connection_ + QStringLiteral("-session"));
+  }
+
+  // Empty when the run publishes its windows; otherwise why not.
+  const std::string& Missing() const { return missing_; }
+  const AccessibilityReader& Reader() const { return *reader_; }
+  QDBusConnection& Bus() { return *bus_; }
+
+ private:
+  QString connection_;
+  SessionBus session_;
+  std::optional<SpawnedProgram> windows_;
+  std::optional<QDBusConnection> bus_;
+  std::optional<AccessibilityReader> reader_;
+  std::string missing_;
+};
+
 }  // namespace
 
 TEST(AccessibilityBus, InputsAreNamedAfterTheirLabelsAndThePictureIsAnImage) {
-  if (std::getenv(kWindowsForReading) != nullptr) GTEST_SKIP() << "the windows' own run";
-  if (!DesktopMissing().empty()) GTEST_SKIP() << DesktopMissing();
-  for (const char* program : {"dbus-daemon"}) {
-    if (FindOnPath(program).empty()) GTEST_SKIP() << program << " is not installed";
-  }
-  if (access("/usr/libexec/at-spi-bus-launcher", X_OK) != 0)
-    GTEST_SKIP() << "at-spi2-core (the accessibility bus) is not installed";
-  const SessionBus session;
-  if (session.Address().empty()) GTEST_SKIP() << "no private D-Bus session could be started";
+  if (const std::string missing = ReadingMissing(); !missing.empty()) GTEST_SKIP() << missing;
   const std::filesystem::path picture = std::filesystem::temp_directory_path() /
                                         ("tarnwick-a11y-" + std::to_string(getpid()) + ".bmp");
   WriteBitmap(picture);
-  const SpawnedProgram windows(
-      {"/proc/self/exe", "--gtest_also_run_disabled_tests",
-       "--gtest_filter=AccessibilityBus.DISABLED_WindowsForReading"},
-      {"DBUS_SESSION_BUS_ADDRESS=" + session.Address(), "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
-       "ASAN_OPTIONS=detect_leaks=0", std::string(kWindowsForReading) + "=" + picture.string()});
-  ASSERT_TRUE(windows.Started());
-
-  QDBusConnection sessionBus = QDBusConnection::connectToBus(
-      QString::fromStdString(session.Address()), QStringLiteral("tarnwick-test-session"));
-  ASSERT_TRUE(sessionBus.isConnected());
-  const QDBusMessage addressReply =
-      sessionBus.call(QDBusMessage::createMethodCall(
-                          QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                          QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
-                      QDBus::Block, 10000);
-  if (addressReply.type() != QDBusMessage::ReplyMessage || addressReply.arguments().isEmpty()) {
+  ReadingRun run("DISABLED_WindowsForReading", picture.string());
+  if (!run.Missing().empty()) {
     std::filesystem::remove(picture);
-    GTEST_SKIP() << "the accessibility bus did not start: "
-                 << addressReply.errorMessage().toStdString();
+    GTEST_SKIP() << run.Missing();
   }
-  QDBusConnection a11yBus = QDBusConnection::connectToBus(
-      addressReply.arguments().first().toString(), QStringLiteral("tarnwick-test-a11y"));
-  ASSERT_TRUE(a11yBus.isConnected());
-  const AccessibilityReader reader(a11yBus);
+  const AccessibilityReader& reader = run.Reader();
 
   // The application publishes its windows once it has started; up to half a minute on a busy
   // machine.
@@ -303,15 +378,7 @@ TEST(AccessibilityBus, InputsAreNamedAfterTheirLabelsAndThePictureIsAnImage) {
     const auto* input = Named(nodes, QString::fromUtf8(c.name));
     ASSERT_NE(input, nullptr);
     EXPECT_NE(input->role, kLabelRole);
-    const auto* label = Named(nodes, QString::fromUtf8(c.label), kLabelRole);
-    ASSERT_NE(label, nullptr);
-    bool labelled = false;
-    for (const Relation& relation : input->relations) {
-      for (const ObjectRef& target : relation.targets) {
-        if (relation.type == kLabelledBy && target.path == label->ref.path) labelled = true;
-      }
-    }
-    EXPECT_TRUE(labelled) << "no labelled-by relation to " << c.label;
+    EXPECT_TRUE(LabelledBy(nodes, *input, c.label)) << "no labelled-by relation to " << c.label;
   }
   // Named without a label beside them: the entry panel, the first stop after the start, the
   // grid, and the rename window's list.
@@ -362,3 +429,156 @@ TEST(AccessibilityBus, DISABLED_WindowsForReading) {
   QTest::qWait(60000);
   CloseDown(std::move(windows));
 }
+
+namespace {
+
+// Records the state changes the accessibility bus carries: which object, which state, on or
+// off.
+class StateChanges : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Change {
+    ObjectRef source;
+    QString state;
+    int on = 0;
+  };
+
+  explicit StateChanges(QDBusConnection& bus) {
+    bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                QStringLiteral("StateChanged"), this, SLOT(Record(QDBusMessage)));
+  }
+
+  std::vector<Change> changes;
+
+ public slots:
+  void Record(const QDBusMessage& message) {
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() < 2) return;
+    changes.push_back({{message.service(), QDBusObjectPath(message.path())},
+                       arguments[0].toString(),
+                       arguments[1].toInt()});
+  }
+};
+
+}  // namespace
+
+TEST(AccessibilityBus, ToolWindowInputsAreNamedAndResultsAnnounced) {
+  if (const std::string missing = ReadingMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tarnwick-a11y-tools-" + std::to_string(getpid()));
+  std::filesystem::create_directory(folder);
+  std::ofstream(folder / "log.xml") << CatchLogDocument(
+      "<ROW Date=\"20050612\" Name=\"ayu\" Size=\"21cm\"/>"
+      "<ROW Date=\"20060701\" Name=\"iwana\" Size=\"28cm\"/>");
+  struct RemoveFolder {
+    std::filesystem::path path;
+    ~RemoveFolder() { std::filesystem::remove_all(path); }
+  } removeFolder{folder};
+  ReadingRun run("DISABLED_ToolWindowsForReading", folder.string());
+  if (!run.Missing().empty()) GTEST_SKIP() << run.Missing();
+  const AccessibilityReader& reader = run.Reader();
+
+  std::vector<AccessibilityReader::Node> nodes;
+  const auto published = [&] {
+    nodes = reader.Everything();
+    return Named(nodes, QStringLiteral("読み込んだ行")) != nullptr;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(published, 30000));
+
+  // The CSV file fields after their labels; the preview table and the 期間 dates named.
+  for (const char* name : {"書き出し先", "読み込むファイル"}) {
+    SCOPED_TRACE(name);
+    const AccessibilityReader::Node* input = nullptr;
+    for (const auto& node : nodes) {
+      if (node.name == QString::fromUtf8(name) && node.role != kLabelRole) input = &node;
+    }
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(LabelledBy(nodes, *input, name));
+  }
+  EXPECT_EQ(reader.RoleName(Named(nodes, QStringLiteral("読み込んだ行"))->ref),
+            QStringLiteral("table"));
+  for (const char* name : {"期間の開始日", "期間の終了日"}) {
+    // One in 検索, one in 集計.
+    const auto count = std::count_if(nodes.begin(), nodes.end(), [&](const auto& node) {
+      return node.name == QString::fromUtf8(name) && node.role == kSpinButtonRole;
+    });
+    EXPECT_EQ(count, 2) << name;
+  }
+  // 集計's fish choice is a combo box that names its label.
+  bool fishLabelled = false;
+  for (const auto& node : nodes) {
+    if (reader.RoleName(node.ref) == QStringLiteral("combo box") && LabelledBy(nodes, node, "魚"))
+      fishLabelled = true;
+  }
+  EXPECT_TRUE(fishLabelled);
+
+  // The application sends events only while someone listens for them.
+  StateChanges states(run.Bus());
+  run.Bus().call(QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"),
+                                                QStringLiteral("/org/a11y/atspi/registry"),
+                                                QStringLiteral("org.a11y.atspi.Registry"),
+                                                QStringLiteral("RegisterEvent"))
+                     << QStringLiteral("object:"),
+                 QDBus::Block, 5000);
+  QTest::qWait(1000);
+  std::ofstream(folder / "go") << "go";
+
+  // Each result appears as a notification holding its text, as the screen reader hears it.
+  const auto announced = [&] {
+    std::vector<QString> texts;
+    for (const auto& change : states.changes) {
+      if (change.state != QStringLiteral("showing") || change.on != 1) continue;
+      if (reader.RoleName(change.source) != QStringLiteral("notification")) continue;
+      for (const ObjectRef& child : reader.Children(change.source))
+        texts.push_back(reader.Read(child).name);
+    }
+    return texts;
+  };
+  const std::vector<QString> expected = {
+      QStringLiteral("1 件"), QStringLiteral("2 件を書き出しました"),
+      QStringLiteral("追加 0 行、既にある釣果と同じ 2 行、問題のある 0 行")};
+  const auto allAnnounced = [&] {
+    const std::vector<QString> texts = announced();
+    return std::all_of(expected.begin(), expected.end(), [&](const QString& text) {
+      return std::find(texts.begin(), texts.end(), text) != texts.end();
+    });
+  };
+  EXPECT_TRUE(QTest::qWaitFor(allAnnounced, 30000));
+  // Typing in 検索 selected no result for the screen reader to read out.
+  for (const auto& change : states.changes)
+    EXPECT_NE(change.state.toStdString(), "selected") << change.source.path.path().toStdString();
+}
+
+// Run by the case above on its private session: the four tool windows open over a catch log,
+// and once the case listens (its file "go" appears), a word typed into 検索, the log written
+// out by CSV 書き出し and read back by CSV 読み込み.
+TEST(AccessibilityBus, DISABLED_ToolWindowsForReading) {
+  const char* folderValue = std::getenv(kWindowsForReading);
+  if (folderValue == nullptr) GTEST_SKIP() << "run on its own session by the case above";
+  const std::string folder = folderValue;
+  Windows windows = CreateWindows();
+  TfrmTarnwick& catchLog = *windows.catchLog;
+  catchLog.show();
+  catchLog.OpenDataFileAt(folder + "/log.xml");
+  ToolWindows& tools = catchLog.toolWindows;
+  tools.OpenSeason();
+  tools.OpenCsvExport();
+  tools.OpenCsvImport();
+  tools.OpenFind();
+  static_cast<void>(
+      QTest::qWaitFor([&] { return std::filesystem::exists(folder + "/go"); }, 60000));
+  TfrmFindCatch& find = *tools.Find();
+  find.activateWindow();
+  static_cast<void>(QTest::qWaitForWindowActive(&find));
+  find.edtFindText->setFocus();
+  TypeText(*find.edtFindText, QStringLiteral("ayu"));
+  tools.CsvExport()->edtFileName->SetText(folder + "/out.csv");
+  tools.CsvExport()->btnExport->click();
+  tools.CsvImport()->edtFileName->SetText(folder + "/out.csv");
+  tools.CsvImport()->btnRead->click();
+  QTest::qWait(60000);
+  CloseDown(std::move(windows));
+}
+
+#include "AccessibilityBusTest.moc"
