@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/ByteLimitedEdit.h"
+#include "controls/CalendarDropDown.h"
 #include "controls/DatePicker.h"
 #include "controls/ToolWindowRules.h"
 #include "platform/Calendar.h"
@@ -271,4 +272,17 @@ TEST_F(RangeKeysTest, TypingHearsTheCountAndLeavesTheResultsUnselected) {
       told = true;
   }
   EXPECT_TRUE(told);
+}
+
+TEST_F(RangeKeysTest, EscapeClosesADroppedDownCalendarBeforeTheWindow) {
+  window.dateRange->cbUse->setChecked(true);
+  DatePicker& first = *window.dateRange->dtFirst;
+  first.setFocus(Qt::TabFocusReason);
+  QTest::keyClick(&first, Qt::Key_F4);
+  ASSERT_TRUE(first.Calendar().isVisible());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(first.Calendar().isVisible());
+  EXPECT_TRUE(window.isVisible());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(window.isVisible());
 }
