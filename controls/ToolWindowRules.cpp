@@ -60,6 +60,7 @@ class FitIntoWorkArea : public QObject {
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
+    if (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return false;
     switch (event->type()) {
       case QEvent::Show:
       case QEvent::Move:

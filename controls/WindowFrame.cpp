@@ -24,6 +24,8 @@ class FramePlacement : public QObject {
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
+    // A maximized or full-screen window is the window manager's to place.
+    if (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return false;
     switch (event->type()) {
       case QEvent::Show:
       case QEvent::Move:

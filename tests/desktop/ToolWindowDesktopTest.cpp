@@ -185,3 +185,16 @@ TEST_F(ToolWindowDesktopTest, EachOpensNearTheMainWindowWithinTheWorkArea) {
     EXPECT_TRUE(frame.intersects(mainFrame.adjusted(-1, -1, 1, 1)));
   }
 }
+
+// Maximized, the window is the window manager's to place: the placement near the main window
+// does not undo it when the frame changes.
+TEST_F(ToolWindowDesktopTest, AResizableOneStaysMaximized) {
+  QWidget& season = Open(ToolCases()[1]);
+  season.showMaximized();
+  const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return season.isMaximized() && season.width() >= workArea.width() - 10; }, 5000));
+  QTest::qWait(300);
+  EXPECT_TRUE(season.isMaximized());
+  EXPECT_GE(season.width(), workArea.width() - 10);
+}
