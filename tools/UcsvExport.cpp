@@ -104,7 +104,7 @@ std::string TfrmCsvExport::TargetPath() const {
 }
 
 void TfrmCsvExport::btnExportClick() {
-  lblResult->SetCaption("");
+  AnnounceResult(*lblResult, "");
   if (edtFileName->Text().empty()) throw Failure(Cp932("書き出すファイルの名前を入れてください"));
   const std::string path = TargetPath();
   const RecordStore& store = catchLog_.CatchLog();

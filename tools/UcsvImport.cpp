@@ -93,7 +93,7 @@ void TfrmCsvImport::btnReadClick() {
   // Whatever was read before goes first, so that a file that fails leaves nothing to add.
   preview_->Clear();
   btnAdd->setEnabled(false);
-  lblSummary->SetCaption("");
+  AnnounceResult(*lblSummary, "");
   pbRead->setValue(0);
   if (edtFileName->Text().empty()) throw Failure(Cp932("読み込むファイルの名前を入れてください"));
   const std::string typed = edtFileName->Text();
@@ -143,7 +143,7 @@ void TfrmCsvImport::btnAddClick() {
   // Nothing is left to add twice, whatever the adding does.
   preview_->Clear();
   btnAdd->setEnabled(false);
-  lblSummary->SetCaption("");
+  AnnounceResult(*lblSummary, "");
   const std::size_t added = catchLog_.AddEntries(entries);
   AnnounceResult(*lblSummary, FormatText(Cp932("%d 件を追加しました。%d 行は追加しませんでした"),
                                          {std::to_string(added),
