@@ -10,6 +10,18 @@ std::optional<std::size_t> BytesOf(const QString& text) {
   return bytes->size() + static_cast<std::size_t>(text.count(QChar('\n')));
 }
 
+QString WritablePart(const QString& text) {
+  QString writable;
+  for (qsizetype i = 0; i < text.size();) {
+    // A surrogate pair is one character.
+    const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    const QString character = text.mid(i, length);
+    if (BytesOf(character)) writable += character;
+    i += length;
+  }
+  return writable;
+}
+
 QString FittingPart(const QString& inserted, std::size_t room) {
   QString fitting;
   std::size_t used = 0;
