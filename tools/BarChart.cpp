@@ -27,12 +27,15 @@ QFont ChartFont(int pixelHeight, bool bold = false) {
 
 }  // namespace
 
-std::unique_ptr<QChart> MakeBarChart(const BarChartData& data, bool withPeriod) {
+std::unique_ptr<QChart> MakeBarChart(const BarChartData& data, ChartUse use) {
+  const bool file = use == ChartUse::File;
+  const int textPixels = file ? 18 : 12;
   auto chart = std::make_unique<QChart>();
-  chart->setTitleFont(ChartFont(14, true));
+  chart->setTitleFont(ChartFont(textPixels + 2, true));
   chart->setTitle(
-      ToQt(withPeriod ? FormatText(Cp932("%s（%s）"), {data.title, data.period}) : data.title));
+      ToQt(file ? FormatText(Cp932("%s（%s）"), {data.title, data.period}) : data.title));
   chart->legend()->hide();
+  if (file) chart->setMargins(QMargins(24, 12, 32, 12));
   auto* bars = new QBarSet(ToQt(Cp932("釣果")));
   int highest = 0;
   for (int count : data.counts) {
@@ -46,20 +49,21 @@ std::unique_ptr<QChart> MakeBarChart(const BarChartData& data, bool withPeriod) 
 
   // Bars stand at 0, 1, 2 ...; only the labelled ones get a tick and their category.
   auto* xAxis = new QCategoryAxis();
-  xAxis->setLabelsFont(ChartFont(12));
+  xAxis->setLabelsFont(ChartFont(textPixels));
   xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   xAxis->setGridLineVisible(false);
   xAxis->setRange(-0.5, std::max<double>(static_cast<double>(data.counts.size()) - 0.5, 0.5));
   for (std::size_t bar : data.labelled) {
     xAxis->append(ToQt(data.categories[bar]), static_cast<double>(bar));
   }
-  xAxis->setLabelsAngle(data.labelled.size() > 6 ? -90 : 0);
+  // Up to eight labels of "2024/04" stand side by side in the window's chart.
+  xAxis->setLabelsAngle(data.labelled.size() > 8 ? -90 : 0);
   chart->addAxis(xAxis, Qt::AlignBottom);
   series->attachAxis(xAxis);
 
   const CountAxis counts = CountAxisFor(highest);
   auto* yAxis = new QValueAxis();
-  yAxis->setLabelsFont(ChartFont(12));
+  yAxis->setLabelsFont(ChartFont(textPixels));
   yAxis->setLabelFormat(QStringLiteral("%d"));
   yAxis->setRange(0, counts.top);
   yAxis->setTickType(QValueAxis::TicksDynamic);

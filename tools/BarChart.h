@@ -17,9 +17,13 @@ struct BarChartData {
   std::vector<std::size_t> labelled;    // the bars whose category stands under the axis
 };
 
+// Where a chart is shown: in the window, or in a saved file, where its title carries the period
+// and its texts are larger for the larger picture.
+enum class ChartUse { Window, File };
+
 // The chart: bars on a count axis of whole, round ticks, with the labelled bars' categories at
-// their own ticks. The title carries the period when `withPeriod` is set.
-std::unique_ptr<QChart> MakeBarChart(const BarChartData& data, bool withPeriod);
+// their own ticks.
+std::unique_ptr<QChart> MakeBarChart(const BarChartData& data, ChartUse use);
 
 // The chart as text for a screen reader: its title, its period and every bar's category with
 // its count ("月ごとの釣果（全期間）：2024/04 3 匹、2024/05 0 匹。").

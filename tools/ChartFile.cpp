@@ -28,7 +28,7 @@ bool EndsInSvg(const std::string& path) {
 class SavedChart {
  public:
   explicit SavedChart(const BarChartData& data) {
-    QChart* chart = MakeBarChart(data, true).release();
+    QChart* chart = MakeBarChart(data, ChartUse::File).release();
     scene_.addItem(chart);  // the scene owns it from here
     chart->setGeometry(kArea);
     chart->layout()->activate();
@@ -85,6 +85,8 @@ QByteArray SvgOf(const BarChartData& data) {
   buffer.open(QIODevice::WriteOnly);
   QSvgGenerator generator;
   generator.setOutputDevice(&buffer);
+  // 1200 × 600 where the reader draws at 96 dpi, as browsers do.
+  generator.setResolution(96);
   generator.setSize(QSize(kSavedChartWidth, kSavedChartHeight));
   generator.setViewBox(QRect(0, 0, kSavedChartWidth, kSavedChartHeight));
   generator.setTitle(ToQt(data.title));

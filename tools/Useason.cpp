@@ -45,7 +45,8 @@ std::string OrNone(const std::string& text, const char* none) {
   return text.empty() ? Cp932(none) : text;
 }
 
-QTableView* MakeTable(QWidget* parent, TextTableModel& model, const QString& name) {
+QTableView* MakeTable(QWidget* parent, TextTableModel& model, const QString& name,
+                      int widestColumn) {
   auto* table = new QTableView(parent);
   table->setAccessibleName(name);
   table->setModel(&model);
@@ -54,7 +55,14 @@ QTableView* MakeTable(QWidget* parent, TextTableModel& model, const QString& nam
   table->setWordWrap(false);
   table->verticalHeader()->hide();
   table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table->horizontalHeader()->setStretchLastSection(true);
+  table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
+  // The column of names takes the width the others leave; no column is measured against its
+  // texts, so that long lists cost nothing until seen.
+  QHeaderView* columns = table->horizontalHeader();
+  columns->setStretchLastSection(false);
+  for (int column = 0; column < model.columnCount(); ++column)
+    table->setColumnWidth(column, 96);
+  columns->setSectionResizeMode(widestColumn, QHeaderView::Stretch);
   return table;
 }
 
@@ -94,9 +102,9 @@ TfrmSeason::TfrmSeason(CatchLogAccess& catchLog)
   btnThisYear = MakeButton(this, "今年");
   btnLastYear = MakeButton(this, "昨年");
   lblCatches = new QLabel(this);
-  grdFish = MakeTable(this, *fishModel_, QStringLiteral("魚ごとの釣果"));
-  grdPlaces = MakeTable(this, *placeModel_, QStringLiteral("場所ごとの釣果"));
-  grdUnreadSizes = MakeTable(this, *unreadModel_, QStringLiteral("読めないサイズ"));
+  grdFish = MakeTable(this, *fishModel_, QStringLiteral("魚ごとの釣果"), 0);
+  grdPlaces = MakeTable(this, *placeModel_, QStringLiteral("場所ごとの釣果"), 0);
+  grdUnreadSizes = MakeTable(this, *unreadModel_, QStringLiteral("読めないサイズ"), 2);
   chtMonths = new QChartView(this);
   chtMonths->setAccessibleName(QStringLiteral("月ごとの釣果"));
   chtMonths->setRenderHint(QPainter::Antialiasing);
@@ -218,7 +226,7 @@ void TfrmSeason::Refresh() {
 
 void TfrmSeason::ShowChart(QChartView& view, const BarChartData& data) {
   const std::unique_ptr<QChart> previous(view.chart());
-  view.setChart(MakeBarChart(data, false).release());
+  view.setChart(MakeBarChart(data, ChartUse::Window).release());
   view.setAccessibleDescription(ToQt(BarChartText(data)));
 }
 
