@@ -4,6 +4,20 @@
 
 namespace byte_limit {
 
+namespace {
+
+// Calls `each` with every character of `text`, a surrogate pair as one, until it gives false.
+template <typename Each>
+void ForEachCharacter(const QString& text, Each each) {
+  for (qsizetype i = 0; i < text.size();) {
+    const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    if (!each(text.mid(i, length))) return;
+    i += length;
+  }
+}
+
+}  // namespace
+
 std::optional<std::size_t> BytesOf(const QString& text) {
   const auto bytes = FromQt(text);
   if (!bytes) return std::nullopt;
@@ -12,29 +26,23 @@ std::optional<std::size_t> BytesOf(const QString& text) {
 
 QString WritablePart(const QString& text) {
   QString writable;
-  for (qsizetype i = 0; i < text.size();) {
-    // A surrogate pair is one character.
-    const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-    const QString character = text.mid(i, length);
+  ForEachCharacter(text, [&](const QString& character) {
     if (BytesOf(character)) writable += character;
-    i += length;
-  }
+    return true;
+  });
   return writable;
 }
 
 QString FittingPart(const QString& inserted, std::size_t room) {
   QString fitting;
   std::size_t used = 0;
-  for (qsizetype i = 0; i < inserted.size();) {
-    // A surrogate pair is one character.
-    const qsizetype length = inserted[i].isHighSurrogate() && i + 1 < inserted.size() ? 2 : 1;
-    const QString character = inserted.mid(i, length);
+  ForEachCharacter(inserted, [&](const QString& character) {
     const auto bytes = BytesOf(character);
-    if (!bytes || used + *bytes > room) break;
+    if (!bytes || used + *bytes > room) return false;
     used += *bytes;
     fitting += character;
-    i += length;
-  }
+    return true;
+  });
   return fitting;
 }
 

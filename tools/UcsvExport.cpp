@@ -17,12 +17,12 @@
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
 #include "platform/FileSystem.h"
-#include "platform/JapaneseLocale.h"
 #include "platform/MessageText.h"
 #include "storage/CsvWriter.h"
 #include "storage/RecordStore.h"
 #include "tools/CatchLogAccess.h"
 #include "tools/CsvFileDialog.h"
+#include "tools/RangeText.h"
 
 namespace {
 
@@ -91,14 +91,7 @@ void TfrmCsvExport::Present() {
 }
 
 void TfrmCsvExport::ShowSeasonRange() {
-  const DayRange range = seasonRange_();
-  const auto day = [](std::optional<int> day) {
-    return day ? japanese_locale::FormatShortDate(*day) : std::string();
-  };
-  rbSeason->setText(
-      ToQt(!range.first && !range.last
-               ? Cp932("集計の期間（全期間）")
-               : FormatText(Cp932("集計の期間（%s～%s）"), {day(range.first), day(range.last)})));
+  rbSeason->setText(ToQt(FormatText(Cp932("集計の期間（%s）"), {RangeText(seasonRange_())})));
 }
 
 void TfrmCsvExport::changeEvent(QEvent* event) {

@@ -20,13 +20,13 @@
 #include "controls/TaskBarEntry.h"
 #include "controls/WindowLook.h"
 #include "platform/Calendar.h"
-#include "platform/JapaneseLocale.h"
 #include "platform/MessageText.h"
 #include "storage/ChartAxes.h"
 #include "storage/RecordStore.h"
 #include "tools/CatchLogAccess.h"
 #include "tools/ChartFile.h"
 #include "tools/DayRangeEdit.h"
+#include "tools/RangeText.h"
 #include "tools/TextTableModel.h"
 
 namespace {
@@ -74,14 +74,6 @@ QLabel* MakeCaption(QWidget* parent, const char* caption, QWidget* buddy) {
   auto* label = new QLabel(ToQt(Cp932(caption)), parent);
   label->setBuddy(buddy);
   return label;
-}
-
-// "2024/01/01～2024/12/31", or 全期間 for a range open at both ends.
-std::string PeriodText(const DayRange& range) {
-  if (!range.first && !range.last) return Cp932("全期間");
-  return FormatText(Cp932("%s～%s"),
-                    {range.first ? japanese_locale::FormatShortDate(*range.first) : "",
-                     range.last ? japanese_locale::FormatShortDate(*range.last) : ""});
 }
 
 }  // namespace
@@ -231,7 +223,7 @@ void TfrmSeason::ShowChart(QChartView& view, const BarChartData& data) {
 }
 
 void TfrmSeason::ShowMonths() {
-  monthsChart_ = {.title = Cp932("月ごとの釣果"), .period = PeriodText(dateRange->Range())};
+  monthsChart_ = {.title = Cp932("月ごとの釣果"), .period = RangeText(dateRange->Range())};
   for (const SeasonSummary::Month& month : summary_.months) {
     char name[16];
     std::snprintf(name, sizeof name, "%04d/%02d", month.year, month.month);
@@ -243,7 +235,7 @@ void TfrmSeason::ShowMonths() {
 }
 
 void TfrmSeason::ShowSizes() {
-  sizesChart_ = {.title = Cp932("サイズの分布"), .period = PeriodText(dateRange->Range())};
+  sizesChart_ = {.title = Cp932("サイズの分布"), .period = RangeText(dateRange->Range())};
   const int chosen = cbFish->currentIndex();
   if (chosen >= 0 && chosen < static_cast<int>(summary_.fish.size())) {
     const SeasonSummary::Fish& fish = summary_.fish[static_cast<std::size_t>(chosen)];
