@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -249,12 +250,17 @@ TEST_F(FourYearSeasonTest, RangesAndCompatibilityCharactersAreReadByOneRule) {
 }
 
 TEST_F(FourYearSeasonTest, EachChartIsToldAsTextWithItsFigures) {
-  const QString months = window.chtMonths->accessibleDescription();
+  // As the accessibility interface gives it, on a chart the keyboard reaches.
+  const auto description = [](QWidget* chart) {
+    EXPECT_TRUE(chart->focusPolicy() & Qt::TabFocus);
+    return QAccessible::queryAccessibleInterface(chart)->text(QAccessible::Description);
+  };
+  const QString months = description(window.chtMonths);
   EXPECT_TRUE(months.startsWith(
       QStringLiteral("月ごとの釣果（全期間）：2021/04 1 匹、2021/05 1 匹、2021/06 2 匹、")))
       << months.toStdString();
   EXPECT_TRUE(months.endsWith(QStringLiteral("、2025/03 7 匹。"))) << months.toStdString();
-  const QString sizes = window.chtSizes->accessibleDescription();
+  const QString sizes = description(window.chtSizes);
   EXPECT_TRUE(
       sizes.startsWith(QStringLiteral("ヤマメ のサイズ（cm、72 匹）（全期間）：25～26 72 匹。")))
       << sizes.toStdString();
