@@ -1,7 +1,6 @@
 #include "catchlog/ToolWindows.h"
 
 #include "controls/ToolWindowRules.h"
-#include "platform/Calendar.h"
 #include "tools/CatchLogAccess.h"
 #include "tools/UcsvExport.h"
 #include "tools/UcsvImport.h"
@@ -10,11 +9,11 @@
 
 namespace {
 
-// Made on first use, as a tool window of `owner`.
-template <typename Window>
-Window& Made(std::unique_ptr<Window>& window, CatchLogAccess& catchLog, QWidget& owner) {
+// Made on first use from `arguments`, as a tool window of `owner`.
+template <typename Window, typename... Arguments>
+Window& Made(std::unique_ptr<Window>& window, QWidget& owner, Arguments&&... arguments) {
   if (!window) {
-    window = std::make_unique<Window>(catchLog);
+    window = std::make_unique<Window>(std::forward<Arguments>(arguments)...);
     ApplyToolWindowRules(*window, owner);
   }
   return *window;
@@ -28,19 +27,20 @@ ToolWindows::ToolWindows(CatchLogAccess& catchLog, QWidget& owner)
 ToolWindows::~ToolWindows() = default;
 
 void ToolWindows::OpenFind() {
-  Made(find_, catchLog_, owner_).Present();
+  Made(find_, owner_, catchLog_).Present();
 }
 
 void ToolWindows::OpenSeason() {
-  Made(season_, catchLog_, owner_).Present();
+  Made(season_, owner_, catchLog_).Present();
 }
 
 void ToolWindows::OpenCsvExport() {
   // The whole log while the season window has not been opened.
-  Made(csvExport_, catchLog_, owner_)
-      .Present(season_ ? season_->DateRange() : std::pair{kFirstDayNumber, kLastDayNumber});
+  Made(csvExport_, owner_, catchLog_, [this] {
+    return season_ ? season_->DateRange() : DayRange{};
+  }).Present();
 }
 
 void ToolWindows::OpenCsvImport() {
-  Made(csvImport_, catchLog_, owner_).Present();
+  Made(csvImport_, owner_, catchLog_).Present();
 }
