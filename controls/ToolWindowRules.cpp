@@ -1,6 +1,5 @@
 #include "controls/ToolWindowRules.h"
 
-#include <QEvent>
 #include <QKeySequence>
 #include <QPointer>
 #include <QScreen>
@@ -47,47 +46,15 @@ QPoint NearOwner(const QWidget& owner, const QSize& outer) {
   return InsideArea(frame.topLeft() + QPoint(step, step), outer, area);
 }
 
-// A resizable window larger than the work area, its frame included, is made to fit it: now,
-// with the frame it expects, and again when the window manager's frame turns out other than
-// that (a resizable window's frame may have a handle that the owner's has not). Filtering
-// events before the window's placement does, the fit is done when the placement follows.
-class FitIntoWorkArea : public QObject {
- public:
-  FitIntoWorkArea(QWidget& window, const QWidget& owner)
-      : QObject(&window), window_(window), owner_(&owner) {
-    Fit();
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return false;
-    switch (event->type()) {
-      case QEvent::Show:
-      case QEvent::Move:
-      case QEvent::Resize:
-      case QEvent::WindowActivate:
-        if (ExpectedFrame(window_) != frame_) Fit();
-        break;
-      default:
-        break;
-    }
-    return false;
-  }
-
- private:
-  void Fit() {
-    frame_ = ExpectedFrame(window_);
-    const QRect area = owner_ ? WorkArea(*owner_) : QRect();
-    if (area.isEmpty() || window_.minimumSize() == window_.maximumSize()) return;
-    const QSize room(area.width() - frame_.left() - frame_.right(),
-                     area.height() - frame_.top() - frame_.bottom());
-    window_.resize(window_.size().boundedTo(room).expandedTo(window_.minimumSize()));
-  }
-
-  QWidget& window_;
-  QPointer<const QWidget> owner_;
-  QMargins frame_;
-};
+// A resizable window larger than the work area, its frame of these margins included, is made
+// to fit it.
+void FitIntoWorkArea(QWidget& window, const QWidget& owner, const QMargins& frame) {
+  const QRect area = WorkArea(owner);
+  if (area.isEmpty() || window.minimumSize() == window.maximumSize()) return;
+  const QSize room(area.width() - frame.left() - frame.right(),
+                   area.height() - frame.top() - frame.bottom());
+  window.resize(window.size().boundedTo(room).expandedTo(window.minimumSize()));
+}
 
 }  // namespace
 
@@ -104,12 +71,13 @@ void ApplyToolWindowRules(QWidget& window, QWidget& owner) {
   escape->setContext(Qt::WindowShortcut);
   QObject::connect(escape, &QShortcut::activated, &window, &QWidget::close);
 
-  auto* fit = new FitIntoWorkArea(window, owner);  // owned by the window
+  // Fitted again with the frame the window manager gives: a resizable window's may have a
+  // handle that the owner's has not.
+  const QPointer<QWidget> owned(&owner);
   KeepFramePlaced(
-      window,
-      [owner = QPointer<QWidget>(&owner)](const QSize& outer) {
-        return owner ? NearOwner(*owner, outer) : QPoint();
-      },
-      PlaceAgain::OnFrame);
-  window.installEventFilter(fit);  // after the placement's filter, so that it runs first
+      window, [owned](const QSize& outer) { return owned ? NearOwner(*owned, outer) : QPoint(); },
+      PlaceAgain::OnFrame,
+      [&window, owned](const QMargins& frame) {
+        if (owned) FitIntoWorkArea(window, *owned, frame);
+      });
 }
