@@ -100,6 +100,7 @@ constexpr uint kDialogRole = 16;
 constexpr uint kImageRole = 27;
 constexpr uint kLabelRole = 29;
 constexpr uint kSpinButtonRole = 52;
+constexpr uint kTableRole = 55;
 constexpr uint kTableCellRole = 56;
 constexpr uint kSelectedState = 23;
 
@@ -164,6 +165,15 @@ class AccessibilityReader {
     QList<uint> words;
     reply.arguments().first().value<QDBusArgument>() >> words;
     return state / 32 < static_cast<uint>(words.size()) && (words[state / 32] >> (state % 32)) & 1;
+  }
+
+  // The name of a table's header over `column`; empty when it has none.
+  QString ColumnHeader(const ObjectRef& table, int column) const {
+    const QDBusMessage reply = Call(table, "org.a11y.atspi.Table", "GetColumnHeader", {column});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    ObjectRef header;
+    reply.arguments().first().value<QDBusArgument>() >> header;
+    return Property(header, "Name");
   }
 
   // A text property of the accessible object itself.
@@ -398,10 +408,21 @@ TEST(AccessibilityBus, InputsAreNamedAfterTheirLabelsAndThePictureIsAnImage) {
   bool chosenDay = false;
   for (const auto& node : nodes) {
     if (node.role == kTableCellRole && node.name == QStringLiteral("12") &&
-        reader.HasState(node.ref, kSelectedState))
+        reader.HasState(node.ref, kSelectedState)) {
       chosenDay = true;
+      EXPECT_EQ(node.description, QString::fromUtf8("2005年6月")) << "the day's month";
+    }
   }
   EXPECT_TRUE(chosenDay) << "no selected day 12 in the calendar";
+  // Its columns are headed by the weekdays.
+  QStringList weekdays;
+  for (const auto& node : nodes) {
+    if (node.role != kTableRole || reader.ColumnHeader(node.ref, 0) != QString::fromUtf8("日"))
+      continue;
+    for (int column = 0; column < 7; ++column)
+      weekdays << reader.ColumnHeader(node.ref, column);
+  }
+  EXPECT_EQ(weekdays.join(u' '), QString::fromUtf8("日 月 火 水 木 金 土"));
 
   // The catch log window's empty picture after its panel's caption; the zoomed picture window's
   // after the file it shows.
