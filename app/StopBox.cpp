@@ -27,8 +27,6 @@ class StopBox : public QMessageBox {
     setIcon(QMessageBox::Critical);
     setTextFormat(Qt::PlainText);
     setText(text);
-    // Read out whole with the box, as the shell's own message dialog is.
-    setAccessibleDescription(text);
     // A button of our own: Qt's standard OK button would carry the desktop's icon, which no
     // other box of the application shows.
     QPushButton* ok = addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);

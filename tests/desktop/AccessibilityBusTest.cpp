@@ -462,7 +462,8 @@ struct BoxCase {
   uint role;
 };
 
-// Every kind of box, with the text each shows and the role it has for a screen reader.
+// Every kind of box, with the text each shows and its role for a screen reader: a dialog, which
+// carries its text as its description, or an alert, whose label a screen reader reads whole.
 const std::vector<BoxCase>& BoxCases() {
   static const std::vector<BoxCase> cases = {
       {"information",
@@ -489,33 +490,41 @@ const std::vector<BoxCase>& BoxCases() {
 }  // namespace
 
 // A screen reader reads a dialog's loose labels only when they hold several space-separated
-// words, which Japanese text never does: each box gives its whole text as its description, so
-// that it is read out with the box's caption and role.
-TEST(AccessibilityBus, EveryBoxGivesItsWholeTextAsItsDescription) {
+// words, which Japanese text never does: each dialog gives its whole text as its description,
+// so that it is read out with the box's caption and role. An alert's label is read whatever it
+// holds.
+TEST(AccessibilityBus, EveryBoxIsReadWhole) {
   if (std::getenv(kWindowsForReading) != nullptr) GTEST_SKIP() << "the boxes' own run";
   if (!DesktopMissing().empty()) GTEST_SKIP() << DesktopMissing();
   const PublishedRun run("DISABLED_BoxesForReading", "boxes");
   if (!run.Skip().empty()) GTEST_SKIP() << run.Skip();
   ASSERT_TRUE(run.Failure().empty()) << run.Failure();
-  const auto described = [](const std::vector<AccessibilityReader::Node>& nodes, const char* text) {
+  // The box that says `text`: the dialog described by it, or the alert holding a label of it.
+  const auto box = [&](const std::vector<AccessibilityReader::Node>& nodes, const BoxCase& c) {
     for (const auto& node : nodes) {
-      if (node.description == QString::fromUtf8(text)) return &node;
+      if (node.role == kDialogRole && node.description == QString::fromUtf8(c.text)) return &node;
+      if (node.role != kAlertRole) continue;
+      for (const ObjectRef& child : run.Reader().Children(node.ref)) {
+        const AccessibilityReader::Node label = run.Reader().Read(child);
+        if (label.role == kLabelRole && label.name == QString::fromUtf8(c.text)) return &node;
+      }
     }
     return static_cast<const AccessibilityReader::Node*>(nullptr);
   };
-  const std::vector<AccessibilityReader::Node> nodes = run.Read(
-      [&](const auto& read) { return described(read, BoxCases().back().text) != nullptr; });
-  for (const BoxCase& box : BoxCases()) {
-    SCOPED_TRACE(box.what);
-    const auto* node = described(nodes, box.text);
-    ASSERT_NE(node, nullptr) << "no object with the box's text as its description";
-    EXPECT_EQ(node->role, box.role);
-    EXPECT_FALSE(node->name.isEmpty()) << "the box has no caption";
+  const std::vector<AccessibilityReader::Node> nodes =
+      run.Read([&](const auto& read) { return box(read, BoxCases().back()) != nullptr; });
+  for (const BoxCase& c : BoxCases()) {
+    SCOPED_TRACE(c.what);
+    const auto* found = box(nodes, c);
+    ASSERT_NE(found, nullptr) << "no box that says its text";
+    EXPECT_EQ(found->role, c.role);
+    EXPECT_FALSE(found->name.isEmpty()) << "the box has no caption";
   }
 }
 
 // Run by the case above on its own session: every box open at once, each opened inside the one
-// before it, until the case ends it.
+// before it a second later (so that a screen reader listening has read it), until the case ends
+// it.
 TEST(AccessibilityBus, DISABLED_BoxesForReading) {
   if (std::getenv(kWindowsForReading) == nullptr) GTEST_SKIP() << "run on its own session";
   std::function<void(std::size_t)> openFrom = [&](std::size_t next) {
@@ -523,7 +532,7 @@ TEST(AccessibilityBus, DISABLED_BoxesForReading) {
       QTest::qWait(60000);
       std::_Exit(0);
     }
-    QTimer::singleShot(50, [&, next] { openFrom(next + 1); });
+    QTimer::singleShot(1000, [&, next] { openFrom(next + 1); });
     BoxCases()[next].open();
   };
   openFrom(0);
