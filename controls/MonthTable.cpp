@@ -65,15 +65,15 @@ class MonthDays : public QAbstractTableModel {
 
   int Year() const { return year_; }
   int Month() const { return month_; }
-  // Shows the month of `date`; false when it is shown already.
+  // Shows the month of `date`; false when it is shown already. The cells stay and only their
+  // days change, so that a screen reader keeps the cells it holds.
   bool Show(QDate date) {
     if (date.year() == year_ && date.month() == month_) return false;
-    beginResetModel();
     year_ = date.year();
     month_ = date.month();
     const QDate first(year_, month_, 1);
     start_ = first.addDays(-(first.dayOfWeek() % kDaysPerWeek));  // Sunday is day 7
-    endResetModel();
+    emit dataChanged(index(0, 0), index(kWeeks - 1, kDaysPerWeek - 1));
     return true;
   }
   QModelIndex IndexOf(QDate date) const {
@@ -190,6 +190,12 @@ void MonthTable::AnnounceMonth() {
   const QModelIndex current = currentIndex();
   QAccessibleInterface* day = table->tableInterface()->cellAt(current.row(), current.column());
   if (day == nullptr) return;
+  // The chosen day holds the focus for a screen reader (on opening, the table itself took it
+  // last), and its month is what has changed.
+  if (hasFocus()) {
+    QAccessibleEvent focused(day, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focused);
+  }
   QAccessibleEvent described(day, QAccessible::DescriptionChanged);
   QAccessible::updateAccessibility(&described);
 }
