@@ -398,9 +398,12 @@ TEST_F(PickerInWindow, TheCalendarsColumnsAreTheWeekdaysAndEachDayIsDescribedByI
     QAccessibleInterface* cell = table->tableInterface()->cellAt(0, column);
     ASSERT_NE(cell, nullptr);
     ASSERT_NE(cell->tableCellInterface(), nullptr);
+    // Made anew for each asker, and left to it.
     const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->columnHeaderCells();
     ASSERT_EQ(headers.size(), 1) << column;
     EXPECT_EQ(headers.front()->text(QAccessible::Name), QString::fromUtf8(weekdays[column]));
+    for (QAccessibleInterface* header : headers)
+      QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(header));
   }
   struct Case {
     const char* what;
