@@ -247,6 +247,12 @@ void MonthTable::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+void MonthTable::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  const QDate date = current.data(kDateRole).toDate();
+  if (date.isValid() && date >= first_ && date <= last_) selected_ = date;
+}
+
 void MonthTable::Choose(QDate date) {
   if (!date.isValid()) return;
   selected_ = std::clamp(date, first_, last_);

@@ -43,6 +43,8 @@ class MonthTable : public QTableView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // A press of the mouse on a day chooses it too, so that Enter then takes the day it shows.
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
  private:
   void Choose(QDate date);

@@ -257,6 +257,22 @@ TEST_F(PickerInWindow, TheCalendarDropsDownBelowAndChoosesADay) {
   EXPECT_EQ(picker->SelectedPart(), DatePart::Month);  // as before the calendar
 }
 
+// The mouse pressed on a day and let go elsewhere takes nothing, but leaves that day chosen for
+// Enter.
+TEST_F(PickerInWindow, EnterTakesTheDayTheMouseWasPressedOn) {
+  Start({2004, 6, 8});
+  QTest::keyClick(picker, Qt::Key_F4);
+  MonthTable* days = picker->Calendar().Calendar();
+  const QModelIndex tenth = days->model()->index(1, 4);  // June 2004 starts on a Tuesday
+  ASSERT_EQ(tenth.data().toString(), QStringLiteral("10"));
+  QTest::mousePress(days->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    days->visualRect(tenth).center());
+  EXPECT_TRUE(picker->Calendar().isVisible());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_FALSE(picker->Calendar().isVisible());
+  EXPECT_EQ(picker->DateText(), "2004/06/10");
+}
+
 TEST_F(PickerInWindow, EscapeClosesTheCalendarAndKeepsTheDate) {
   Start({2004, 6, 8});
   QTest::keyClick(picker, Qt::Key_Down, Qt::AltModifier);
