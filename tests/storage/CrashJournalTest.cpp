@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -116,10 +117,27 @@ class CrashJournalTest : public testing::Test {
 
   std::string JournalBytes() { return folder.Read(OwnJournalName("log.xml")); }
 
+  // A saved run's journal stays beside the file (under `journalName`, with `others`) until the
+  // next open finds the file holding its changes, which removes it without a word.
+  void ExpectJournalGoesAtTheNextOpen(const std::string& journalName = OwnJournalName("log.xml"),
+                                      std::vector<std::string> others = {"log.xml"}) {
+    std::vector<std::string> names = others;
+    names.push_back(journalName);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(folder.Names(), names);
+    CrashJournal journal;
+    RecordStore store("cdsFish", StoredEmptyStructure());
+    store.SetJournal(&journal);
+    OpenOn(store, folder.Path("log.xml"));
+    EXPECT_EQ(journal.Examine(store), JournalFinding::None);
+    store.SetFileName("");
+    EXPECT_EQ(folder.Names(), others);
+  }
+
   TempFolder folder;
 };
 
-TEST_F(CrashJournalTest, ANormalRunLeavesNoJournalAndACrashedOneIsRestoredByteForByte) {
+TEST_F(CrashJournalTest, ANormalRunsJournalGoesAtTheNextOpenAndACrashedOneIsRestoredByteForByte) {
   {
     CrashJournal journal;
     RecordStore store("cdsFish", StoredEmptyStructure());
@@ -133,7 +151,7 @@ TEST_F(CrashJournalTest, ANormalRunLeavesNoJournalAndACrashedOneIsRestoredByteFo
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{OwnJournalName("log.xml"), "log.xml"}));
     EXPECT_EQ(folder.Mode(OwnJournalName("log.xml")), 0600u);
   }
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.xml"});  // saved, then removed
+  ExpectJournalGoesAtTheNextOpen();
 
   folder.Write("log.xml", CatchLogDocument(kRows));
   CrashAfter(Session().size());
@@ -147,7 +165,7 @@ TEST_F(CrashJournalTest, ANormalRunLeavesNoJournalAndACrashedOneIsRestoredByteFo
   EXPECT_EQ(store.ChangeLogCount(), 0);
   store.Close();
   EXPECT_EQ(folder.Read("log.xml"), Uninterrupted(Session().size()));
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.xml"});
+  ExpectJournalGoesAtTheNextOpen();
 }
 
 TEST_F(CrashJournalTest, AFailedSaveLeavesTheJournalThatStillHoldsTheChanges) {
@@ -293,7 +311,7 @@ TEST_F(CrashJournalTest, ASecondCopyIsRefusedTheFileAndNeverTouchesTheJournal) {
   }
   EXPECT_EQ(JournalBytes(), held);
   running.Close();
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.xml"});
+  ExpectJournalGoesAtTheNextOpen();
 }
 
 // What another program does to the catch log while a run has it open.
@@ -374,7 +392,7 @@ TEST_F(CrashJournalTest, AJournalOfAFileChangedSinceIsRestoredAsTheSaveMergesAnd
     store.Close();
     EXPECT_EQ(folder.Read("log.xml"), folder.Read("reference.xml"));
     std::remove(folder.Path("reference.xml").c_str());
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.xml"});
+    ExpectJournalGoesAtTheNextOpen();
   }
 }
 
@@ -462,7 +480,7 @@ TEST_F(CrashJournalTest, AJournalOfTheEarlierFormIsRestoredWhereItFitsAndCounted
     if (!c.changed) {
       EXPECT_EQ(folder.Read("log.xml"), Uninterrupted(Session().size()));
     }
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.xml"});
+    ExpectJournalGoesAtTheNextOpen(".log.xml.journal");
   }
 }
 
@@ -693,8 +711,8 @@ TEST_F(CrashJournalTest, ADamagedJournalGivesBackWhatIsWholeAndIsKeptAsideWhole)
   journal.Restore(store);
   store.Close();
   EXPECT_EQ(folder.Read("log.xml"), Uninterrupted(4));
-  EXPECT_EQ(folder.Names(),
-            (std::vector<std::string>{OwnJournalName("log.xml") + ".kept-1", "log.xml"}));
+  ExpectJournalGoesAtTheNextOpen(OwnJournalName("log.xml"),
+                                 {OwnJournalName("log.xml") + ".kept-1", "log.xml"});
   EXPECT_EQ(folder.Read(OwnJournalName("log.xml") + ".kept-1"), damaged);
 }
 
