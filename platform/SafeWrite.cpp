@@ -369,11 +369,22 @@ void RemoveLeftoverSaves(std::string_view dataPath, const LeftoverChecks& checks
     if (!bytes) continue;
     if (whole) {
       // A whole save that a crash stopped while it was copied into a hard-linked file: it is
-      // finished before anything reads the file, when the journal names these very bytes.
-      if (!dataExists || !checks.wasBeingSaved || !checks.wasBeingSaved(*bytes) ||
-          CopyIntoPlace(*target, data, *bytes) != Copy::Done) {
+      // finished before anything reads the file, when the journal names these very bytes and
+      // the file holds nothing that came after them.
+      if (!dataExists || !checks.wasBeingSaved || !checks.wasBeingSaved(*bytes)) continue;
+      const UniqueFd current(open(target->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+      struct stat now {};
+      if (!current.IsOpen() || fstat(current.Get(), &now) != 0 || now.st_ino != data.st_ino ||
+          now.st_dev != data.st_dev) {
         continue;
       }
+      const std::optional<std::string> held = ReadLeftover(current.Get(), now, std::string::npos);
+      if (!held) continue;
+      const bool finish =
+          *held != *bytes && (!checks.copyMayFinish || checks.copyMayFinish(*held, *bytes));
+      if (finish && CopyIntoPlace(*target, data, *bytes) != Copy::Done) continue;
+      // Otherwise the file is whole already, or holds what came later, which stays: the
+      // leftover goes, its changes being in the journal that names it.
     } else if (!checks.mayBeSave || !checks.mayBeSave(*bytes)) {
       continue;
     }
