@@ -116,6 +116,15 @@ std::vector<std::string> SaveThroughTwin(const std::string& folder) {
   return written ? std::vector<std::string>{"funa"} : std::vector<std::string>{};
 }
 
+// Another program's entry put in during the save's last moments: once the file at the path holds
+// it, no save may take it away.
+std::vector<std::string> KeptOnceAtThePath(const std::string& folder) {
+  std::ifstream in(folder + "/log.xml", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  if (bytes.find("Name=\"hera\"") == std::string::npos) return {};
+  return {"hera"};
+}
+
 struct Workload {
   const char* name;
   const char* dataFile;
@@ -150,8 +159,6 @@ std::vector<std::string> Once(std::vector<std::string> names) {
 
 const std::vector<std::string> kOnce = Once({"yamame", "ayu2", "ugui", "koi"});
 const std::vector<std::string> kOnceMerged = Once({"yamame", "ayu2", "ugui", "koi", "funa"});
-const std::vector<std::string> kOnceMergedAgain =
-    Once({"yamame", "ayu2", "ugui", "koi", "funa", "hera"});
 const std::vector<std::string> kNever{"ayu", "iwana"};
 
 void PlainSave(const std::string& folder, Recorder& recorder) {
@@ -219,9 +226,10 @@ const Workload kWorkloads[] = {
        recorder.BeforeRenameOnto("log.xml", [&] { ReplaceBehind(recorder, folder, kTheirsAgain); });
        run.store.Close();
      },
-     kOnceMergedAgain,
+     kOnceMerged,
      kNever,
-     {}},
+     {},
+     KeptOnceAtThePath},
     {"the restore itself",
      "log.xml",
      [](const std::string& folder, Recorder& recorder) {
