@@ -17,6 +17,7 @@
 #include "tests/storage/CatchLogFixture.h"
 #include "tests/support/FailureText.h"
 #include "tests/support/JournalName.h"
+#include "tests/support/OtherUser.h"
 
 namespace {
 
@@ -823,6 +824,59 @@ TEST_F(CrashJournalTest, WhatIsNotThisUsersPlainFileIsNeitherOpenedNorTakenOver)
     store.SetFileName("");
     std::filesystem::remove_all(folder.Path(OwnJournalName("log.xml") + ".kept-1"));
   }
+}
+
+// In a shared folder with the sticky bit nobody but its owner may move a file: a neighbour's
+// file at the owner's journal name stays there, is never opened, and costs no word; the owner's
+// journal takes a fallback name of its own, which the next open finds.
+TEST_F(CrashJournalTest, ANeighboursFileAtTheJournalsNameInAStickyFolderLeavesAFallbackName) {
+  if (!CanBecomeOthers()) GTEST_SKIP() << "needs root to act as the owner and a neighbour";
+  constexpr uid_t kOwner = 4601, kNeighbour = 4602;
+  ASSERT_EQ(chmod(folder.Path().c_str(), 01777), 0);
+  ASSERT_EQ(chown(folder.Path("log.xml").c_str(), kOwner, kOwner), 0);
+  std::string planted;
+  {
+    AsUser owner(kOwner, kOwner);
+    planted = OwnJournalName("log.xml");
+  }
+  {
+    AsUser neighbour(kNeighbour, kNeighbour);
+    folder.Write(planted, "the neighbour's");
+  }
+  const auto run = [&](JournalFinding finding, bool crash) {
+    AsUser owner(kOwner, kOwner);
+    CrashJournal journal;
+    RecordStore store("cdsFish", StoredEmptyStructure());
+    store.SetJournal(&journal);
+    OpenOn(store, folder.Path("log.xml"));
+    EXPECT_EQ(journal.Examine(store), finding);
+    EXPECT_TRUE(journal.KeptPath().empty());
+    if (finding == JournalFinding::Offered) journal.Restore(store);
+    EXPECT_TRUE(journal.Start());
+    EXPECT_NE(journal.Path(), folder.Path(planted));
+    if (crash) {
+      Session()[0](store);
+      journal.Flush();
+      store.SetFileName("");
+    } else {
+      store.Close();
+    }
+    return journal.Path();
+  };
+  const std::string fallback = run(JournalFinding::None, true);
+  EXPECT_TRUE(fallback.starts_with(folder.Path(planted.substr(0, planted.size() - 8) + "-")))
+      << fallback;
+  struct stat status {};
+  ASSERT_EQ(stat(fallback.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, kOwner);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  // The crashed run's change is offered at the next open and saved; the open after that finds
+  // it in the file.
+  run(JournalFinding::Offered, false);
+  EXPECT_NE(folder.Read("log.xml").find("yamame"), std::string::npos);
+  run(JournalFinding::None, false);
+  EXPECT_EQ(folder.Read(planted), "the neighbour's");
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{planted, "log.xml"}));
 }
 
 TEST_F(CrashJournalTest, ANameTakenAfterTheLookIsNeverWrittenAndTheRunKeepsNoJournal) {
