@@ -154,9 +154,9 @@ void CrashJournal::Saving(std::string_view bytes) {
   }
   // Should the run end between the save and the journal's removal, the next open knows the
   // journal's changes are in the file.
-  std::string record;
-  AppendSavedRecord(record, SavedResultOf(bytes));
-  saveRecorded_ = Append(record);
+  saveRecord_.clear();
+  AppendSavedRecord(saveRecord_, SavedResultOf(bytes));
+  saveRecorded_ = Append(saveRecord_);
 }
 
 void CrashJournal::Saved() {
@@ -167,7 +167,9 @@ void CrashJournal::Saved() {
     Remove();
     return;
   }
-  // Kept, unlocked, until the next open finds its changes in the file.
+  // Kept, unlocked, until the next open finds its changes in the file; the save's record
+  // written again says it finished.
+  Append(saveRecord_);
   fd_ = UniqueFd(-1);
   length_ = 0;
 }
@@ -195,6 +197,7 @@ JournalFinding CrashJournal::Examine(const RecordStore& store) {
   keptPath_.clear();
   since_ = Since::Unchanged;
   saved_ = false;
+  finished_ = false;
   missing_ = 0;
   restoredMerge_.reset();
   if (disabled_ || fd_.IsOpen()) return JournalFinding::None;
@@ -257,6 +260,7 @@ JournalFinding CrashJournal::Examine(const RecordStore& store) {
   const bool fits = SameContent(identity, identity_);
   if (!fits) since_ = identity_.exists ? Since::Changed : Since::Removed;
   saved_ = save.has_value();
+  finished_ = saved_ && SaveFinished(bytes);
   try {
     offered_ = ReadJournal(
         bytes, store.Fields(),

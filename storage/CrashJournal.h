@@ -69,10 +69,11 @@ class CrashJournal final : public StoreJournal {
   std::size_t OfferedChanges() const {
     return saved_ && since_ != Since::Unchanged ? missing_ : offered_.changes;
   }
-  // Whether the offered journal's run saved its changes (or was saving them when it ended):
-  // the file no longer holds all of them, as after a sync engine put another computer's
-  // version in its place. A restore then makes only what the file lacks.
-  bool OfferedSaved() const { return saved_; }
+  // Whether the offered journal's run saved its changes and the file no longer holds all of
+  // them, as after a sync engine put another computer's version in its place or lost this
+  // one. (Of a journal whose run ended while it was saving, as of one saved, a restore onto a
+  // file changed since makes only what the file lacks.)
+  bool OfferedSaved() const { return finished_; }
   // Whether the offered journal is damaged after its whole records.
   bool OfferedDamaged() const { return offered_.damaged; }
   // What became of the data file since the offered journal's run opened it.
@@ -142,11 +143,13 @@ class CrashJournal final : public StoreJournal {
   bool tailDirty_ = false;         // a failed write may have left bytes after them
   bool disabled_ = false;          // the name belongs to another copy or another run
   bool saveRecorded_ = false;      // the last record names the bytes a save is writing
+  std::string saveRecord_;         // that record
   std::vector<ChangeBatch> queued_;
   files::posix::UniqueFd offeredFd_{-1};
   JournalContent offered_;
   Since since_ = Since::Unchanged;
   bool saved_ = false;       // the offered journal ends with a save record
+  bool finished_ = false;    // that save finished
   std::size_t missing_ = 0;  // its changes the file lacks, when it was saved and changed since
   std::optional<MergeCounts> restoredMerge_;
   std::string keptPath_;

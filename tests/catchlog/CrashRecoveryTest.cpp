@@ -267,6 +267,46 @@ TEST_F(CrashRecoveryTest, AJournalOfAFileChangedSinceIsMergedIntoItAndTheNoticeG
   EXPECT_EQ(saved.find("ayu"), std::string::npos);
 }
 
+// A saved run's changes that a sync engine then lost (it put back the version the run opened)
+// are offered back at the next open, with a question that says they may have been deleted
+// elsewhere; made once, they are saved, and the open after that asks nothing.
+TEST_F(CrashRecoveryTest, SavedChangesTheFileLostAreOfferedBackOnce) {
+  {
+    TfrmTarnwick saving;
+    saving.FormCreate();
+    saving.UseExecutableFolder(data.folder.Path() + "/");
+    journal_session::Answerer answerer("log.xml");
+    saving.FileOpenClick();
+    for (int change = 1; change <= 2; ++change)
+      journal_session::MakeChange(saving, change);
+    saving.cdsFish.Close();
+  }
+  EXPECT_EQ(data.folder.Read("XmlData/log.xml"), Uninterrupted(2));
+  data.folder.Write("XmlData/.syncing", journal_session::InitialCatchLog());
+  std::rename(data.folder.Path("XmlData/.syncing").c_str(),
+              data.folder.Path("XmlData/log.xml").c_str());
+  std::string question;
+  EXPECT_EQ(Open({[&](QWidget& box) {
+              question = ShownText(box);
+              ModalAnswer::Click(QStringLiteral("はい(Y)"))(box);
+            }}),
+            1);
+  EXPECT_EQ(question, Cp932("前回保存した変更のうち 2 件が, 今のデータファイルにありません。\n"
+                            "保存が終わらなかったか, ほかのコンピューターで削除されたか, "
+                            "同期ソフトによって失われた可能性があります。\n"
+                            "このデータファイルに戻しますか？"));
+  window.cdsFish.Close();
+  EXPECT_EQ(data.folder.Read("XmlData/log.xml"), Uninterrupted(2));
+  TfrmTarnwick again;
+  again.FormCreate();
+  again.UseExecutableFolder(data.folder.Path() + "/");
+  ModalAnswer answer({TypeName("log.xml")});
+  again.FileOpen->trigger();
+  EXPECT_EQ(answer.Answered(), 1);
+  again.cdsFish.Close();
+  EXPECT_EQ(DataNames(), std::vector<std::string>{"log.xml"});
+}
+
 TEST_F(CrashRecoveryTest, AJournalOfAFileRemovedSinceIsRestoredOntoAnEmptyCatchLog) {
   ASSERT_TRUE(RunChildUntilKilled(data.folder.Path(), {"after", "3"}));
   std::remove(data.folder.Path("XmlData/log.xml").c_str());
