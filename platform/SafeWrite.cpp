@@ -76,19 +76,19 @@ bool IsRandomPart(std::string_view part) {
   });
 }
 
+// The first `most` bytes of a leftover, or all when it is shorter; nullopt when they cannot be
+// read.
+std::optional<std::string> ReadLeftover(int fd, const struct stat& status, std::size_t most) {
+  return posix::ReadFirstBytes(fd, std::min(static_cast<std::size_t>(status.st_size), most));
+}
+
 // The whole bytes of the file at `path`, a link not followed; nullopt when they cannot be read.
 std::optional<std::string> ReadWhole(const std::string& path) {
   const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   struct stat status;
   if (!fd.IsOpen() || fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
     return std::nullopt;
-  return posix::ReadFirstBytes(fd.Get(), static_cast<std::size_t>(status.st_size));
-}
-
-// The first `most` bytes of a leftover, or all when it is shorter; nullopt when they cannot be
-// read.
-std::optional<std::string> ReadLeftover(int fd, const struct stat& status, std::size_t most) {
-  return posix::ReadFirstBytes(fd, std::min(static_cast<std::size_t>(status.st_size), most));
+  return ReadLeftover(fd.Get(), status, std::string::npos);
 }
 
 class TemporaryFile {

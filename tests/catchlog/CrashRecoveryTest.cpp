@@ -185,7 +185,10 @@ TEST_F(CrashRecoveryTest, AfterAKillEveryReturnedChangeIsRestoredAndTheSaveMatch
     fresh.cdsFish.Close();
     EXPECT_EQ(crashed.folder.Read("XmlData/log.xml"),
               point.kept == 0 ? journal_session::InitialCatchLog() : Uninterrupted(point.kept));
-    EXPECT_EQ(crashed.folder.Names("XmlData"), std::vector<std::string>{"log.xml"});
+    // A saved run's journal stays until the next open finds its changes in the file.
+    std::vector<std::string> left{"log.xml"};
+    if (point.kept != 0) left.insert(left.begin(), OwnJournalName("log.xml"));
+    EXPECT_EQ(crashed.folder.Names("XmlData"), left);
     files::SetCurrentDirectory(startedIn_);
   }
 }
@@ -260,7 +263,7 @@ TEST_F(CrashRecoveryTest, AJournalOfAFileChangedSinceIsMergedIntoItAndTheNoticeG
   // ayu deleted; iwana, changed there, kept; koi and funa as they were; the three adds.
   EXPECT_EQ(window.cdsFish.EntryCount(), 6);
   window.cdsFish.Close();
-  EXPECT_EQ(DataNames(), std::vector<std::string>{"log.xml"});
+  EXPECT_EQ(DataNames(), (std::vector<std::string>{OwnJournalName("log.xml"), "log.xml"}));
   const std::string saved = data.folder.Read("XmlData/log.xml");
   for (const char* kept : {"cloudy", "funa", "yamame", "ugui", "nijimasu"})
     EXPECT_NE(saved.find(kept), std::string::npos) << kept;
@@ -332,7 +335,7 @@ TEST_F(CrashRecoveryTest, AJournalOfAFileRemovedSinceIsRestoredOntoAnEmptyCatchL
                       "でした（更新は新しいデータとして追加し, 削除は行いませんでした）。"));
   EXPECT_EQ(window.cdsFish.EntryCount(), 3);
   window.cdsFish.Close();
-  EXPECT_EQ(DataNames(), std::vector<std::string>{"log.xml"});
+  EXPECT_EQ(DataNames(), (std::vector<std::string>{OwnJournalName("log.xml"), "log.xml"}));
 }
 
 TEST_F(CrashRecoveryTest, AJournalThatHoldsNoRecordGoesWithoutABox) {
@@ -385,7 +388,8 @@ TEST_F(CrashRecoveryTest, ADamagedJournalOffersWhatCameBeforeTheDamageAndIsKeptW
   window.cdsFish.Close();
   EXPECT_EQ(data.folder.Read("XmlData/log.xml"), Uninterrupted(2));
   EXPECT_EQ(DataNames(),
-            (std::vector<std::string>{OwnJournalName("log.xml") + ".kept-1", "log.xml"}));
+            (std::vector<std::string>{OwnJournalName("log.xml"),
+                                      OwnJournalName("log.xml") + ".kept-1", "log.xml"}));
 }
 
 TEST_F(CrashRecoveryTest, AQuestionClosedWithoutAnAnswerLeavesTheJournalToBeAskedAgain) {
