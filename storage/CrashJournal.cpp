@@ -152,8 +152,8 @@ void CrashJournal::Saving(std::string_view bytes) {
   } catch (const Failure&) {
     return;  // the journal lacks changes: it must not claim the save's result
   }
-  // Should the run end between the save and the journal's removal, the next open knows the
-  // journal's changes are in the file.
+  // The next open tells from it which bytes the save wrote: a file that is those bytes holds
+  // every change, and one that is not shows the save cut short or the file changed since.
   saveRecord_.clear();
   AppendSavedRecord(saveRecord_, SavedResultOf(bytes));
   saveRecorded_ = Append(saveRecord_);
