@@ -63,7 +63,8 @@ FirstDisplay MeasureFreshFirstDisplays(const std::string& path, int runs) {
 }
 
 std::string WarmUpPath(const std::string& path) {
-  return path + ".warm-up.jpg";
+  const std::size_t dot = path.rfind('.');
+  return path + ".warm-up" + (dot == std::string::npos ? ".jpg" : path.substr(dot));
 }
 
 int PrintFirstDisplay(const std::string& path) {

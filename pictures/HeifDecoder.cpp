@@ -57,8 +57,7 @@ QImage DecodeHeif(std::string_view bytes, std::string_view path, std::int64_t mo
   const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
   if (!context) photo_decoding::Damaged(path);
   heif_context_set_maximum_image_size_limit(context.get(), kLongestSide);
-  if (heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
-                                                 nullptr)
+  if (heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(), nullptr)
           .code != heif_error_Ok) {
     photo_decoding::Damaged(path);
   }

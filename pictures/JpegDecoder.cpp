@@ -295,8 +295,8 @@ JpegDecoding DecodeJpeg(std::string_view bytes, int orientation) {
     return {QImage(), JpegFailure(JERR_OUT_OF_MEMORY)};
   }
   unsigned char* const pixels = turned ? strip.bits() : image.bits();
-  const auto bytesPerLine = static_cast<std::size_t>(turned ? strip.bytesPerLine()
-                                                            : image.bytesPerLine());
+  const auto bytesPerLine =
+      static_cast<std::size_t>(turned ? strip.bytesPerLine() : image.bytesPerLine());
   const int code = decompressor.Attempt([&] {
     JSAMPROW rows[kRowsAtOnce];
     while (info->output_scanline < info->output_height) {

@@ -116,23 +116,20 @@ TEST_F(PhonePhotos, EachOfTheEightExifOrientationsIsShownUpright) {
   const std::string stored = Encoded(Pattern(), "jpeg");
   for (int orientation = 1; orientation <= 8; ++orientation) {
     for (const bool bigEndian : {false, true}) {
-      const std::string file =
-          exif_segment::WithExif(stored, {orientation, "2025:05:03 06:15:12", "+09:00", "",
-                                          bigEndian});
+      const std::string file = exif_segment::WithExif(
+          stored, {orientation, "2025:05:03 06:15:12", "+09:00", "", bigEndian});
       const QImage upright = UprightByQt(file);
       // Lying on its side from 5 on: the upright picture is three blocks wide, four high.
-      ASSERT_EQ(upright.size(), orientation >= 5 ? QSize(3 * kBlock, 4 * kBlock)
-                                                 : QSize(4 * kBlock, 3 * kBlock));
-      ExpectUpright("turned-" + std::to_string(orientation) + (bigEndian ? "-mm" : "-ii") +
-                        ".jpg",
+      ASSERT_EQ(upright.size(),
+                orientation >= 5 ? QSize(3 * kBlock, 4 * kBlock) : QSize(4 * kBlock, 3 * kBlock));
+      ExpectUpright("turned-" + std::to_string(orientation) + (bigEndian ? "-mm" : "-ii") + ".jpg",
                     file, upright);
     }
   }
 }
 
 TEST_F(PhonePhotos, AGreyTurnedJpegIsShownUpright) {
-  const std::string stored =
-      Encoded(Pattern().convertToFormat(QImage::Format_Grayscale8), "jpeg");
+  const std::string stored = Encoded(Pattern().convertToFormat(QImage::Format_Grayscale8), "jpeg");
   const std::string file = exif_segment::WithExif(stored, {6});
   ExpectUpright("grey.jpeg", file, UprightByQt(file));
 }
@@ -141,15 +138,15 @@ TEST(Orientation, TheFirstStoredRowsFillTheSideTheCameraSaysIsTheirs) {
   // A stored picture of 4 x 3 whose first row was decoded: where that row stands upright.
   const QSize stored(4, 3);
   const QRect expected[] = {
-      {},                // (no orientation 0)
-      {0, 0, 4, 1},      // 1: the top
-      {0, 0, 4, 1},      // 2: the top, mirrored
-      {0, 2, 4, 1},      // 3: turned half round: the bottom
-      {0, 2, 4, 1},      // 4: mirrored upside down: the bottom
-      {0, 0, 1, 4},      // 5: the left side
-      {2, 0, 1, 4},      // 6: turned a quarter clockwise: the right side
-      {2, 0, 1, 4},      // 7: the right side
-      {0, 0, 1, 4},      // 8: turned a quarter anticlockwise: the left side
+      {},            // (no orientation 0)
+      {0, 0, 4, 1},  // 1: the top
+      {0, 0, 4, 1},  // 2: the top, mirrored
+      {0, 2, 4, 1},  // 3: turned half round: the bottom
+      {0, 2, 4, 1},  // 4: mirrored upside down: the bottom
+      {0, 0, 1, 4},  // 5: the left side
+      {2, 0, 1, 4},  // 6: turned a quarter clockwise: the right side
+      {2, 0, 1, 4},  // 7: the right side
+      {0, 0, 1, 4},  // 8: turned a quarter anticlockwise: the left side
   };
   for (int orientation = 1; orientation <= 8; ++orientation) {
     EXPECT_EQ(orientation::UprightPartOfRows(1, stored, orientation), expected[orientation])
@@ -218,8 +215,9 @@ TEST_F(PhonePhotos, DamagedAndHugePhotosFailNamingTheFileAndTheOldPictureStays) 
   const std::string damaged = Cp932(" は壊れているか, 読めない形式です");
   const std::string tooLarge = Cp932(" は大きすぎるため表示できません（5000 万画素まで）");
   // A lossless WebP header of 16384 x 16384 with nothing behind it.
-  const std::string hugeWebp = std::string("RIFF\x19\0\0\0WEBPVP8L\x0D\0\0\0\x2F\xFF\xFF\xFF\x0F", 25) +
-                               std::string(8, '\0');
+  const std::string hugeWebp =
+      std::string("RIFF\x19\0\0\0WEBPVP8L\x0D\0\0\0\x2F\xFF\xFF\xFF\x0F", 25) +
+      std::string(8, '\0');
   struct Case {
     std::string name, bytes, ending;
   };

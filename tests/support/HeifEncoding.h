@@ -21,18 +21,20 @@ inline bool CanEncode() {
 inline std::string Encode(const QImage& stored, int orientation = 1, int quality = 90) {
   const QImage rgb = stored.convertToFormat(QImage::Format_RGB888);
   const std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(),
-                                                                         heif_context_free);
+                                                                       heif_context_free);
   heif_encoder* encoderOut = nullptr;
-  if (heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &encoderOut)
-          .code != heif_error_Ok) {
+  if (heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &encoderOut).code !=
+      heif_error_Ok) {
     return {};
   }
   const std::unique_ptr<heif_encoder, void (*)(heif_encoder*)> encoder(encoderOut,
                                                                        heif_encoder_release);
   heif_encoder_set_lossy_quality(encoder.get(), quality);
+  // The fastest coding: these files are made by the thousand, or at 50 megapixels.
+  heif_encoder_set_parameter_string(encoder.get(), "preset", "ultrafast");
   heif_image* imageOut = nullptr;
-  if (heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB,
-                        heif_chroma_interleaved_RGB, &imageOut)
+  if (heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB,
+                        &imageOut)
           .code != heif_error_Ok) {
     return {};
   }
@@ -42,7 +44,8 @@ inline std::string Encode(const QImage& stored, int orientation = 1, int quality
   int stride = 0;
   uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
   for (int y = 0; y < rgb.height(); ++y)
-    std::memcpy(plane + y * stride, rgb.constScanLine(y), static_cast<std::size_t>(rgb.width()) * 3);
+    std::memcpy(plane + y * stride, rgb.constScanLine(y),
+                static_cast<std::size_t>(rgb.width()) * 3);
   const std::unique_ptr<heif_encoding_options, void (*)(heif_encoding_options*)> options(
       heif_encoding_options_alloc(), heif_encoding_options_free);
   options->image_orientation = static_cast<heif_orientation>(orientation);
