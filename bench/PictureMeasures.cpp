@@ -15,6 +15,7 @@
 #include "bench/ChildRun.h"
 #include "bench/Timing.h"
 #include "pictures/PictureControl.h"
+#include "platform/Failure.h"
 
 namespace bench {
 namespace {
@@ -84,7 +85,11 @@ int PrintFirstDisplay(const std::string& path) {
   const std::size_t before = StatusBytes("VmRSS:");
   const double cpuBefore = ProcessorSeconds();
   const double seconds = TimeOf([&] {
-    control.Picture().LoadFromFile(path);
+    try {
+      control.Picture().LoadFromFile(path);
+    } catch (const Failure&) {
+      // A picture refused at its load: the time until the refusal counts.
+    }
     control.repaint();
   });
   const double cpu = ProcessorSeconds() - cpuBefore;

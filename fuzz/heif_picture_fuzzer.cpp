@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   picture_fuzzing::LoadAndDraw([&]() -> std::unique_ptr<LoadedPicture> {
     return std::make_unique<PixelsPicture>(
-        DecodeHeif(picture_fuzzing::Bytes(data, size), "fuzz.heic", kMostPixels));
+        DecodeHeif(ByteBuffer(picture_fuzzing::Bytes(data, size)), "fuzz.heic", kMostPixels));
   });
   return 0;
 }

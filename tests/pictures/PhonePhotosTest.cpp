@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
+#include "app/StopSignals.h"
+#include "pictures/HeifDecoder.h"
 #include "pictures/Orientation.h"
 #include "pictures/PictureControl.h"
 #include "pictures/UzoomUpPic.h"
@@ -208,6 +211,15 @@ std::string PngClaiming(std::uint32_t width, std::uint32_t height) {
   return png;
 }
 
+// The HEIF file with its image's stated size (its "ispe" property) replaced.
+std::string HeifClaiming(std::string heif, std::uint32_t width, std::uint32_t height) {
+  const std::size_t ispe = heif.find("ispe");
+  if (ispe == std::string::npos) return {};
+  PutBigEndian(heif, ispe + 8, width);
+  PutBigEndian(heif, ispe + 12, height);
+  return heif;
+}
+
 TEST_F(PhonePhotos, DamagedAndHugePhotosFailNamingTheFileAndTheOldPictureStays) {
   const std::string heif = heif_encoding::Encode(Pattern(), 6);
   const std::string png = Encoded(Pattern(), "png");
@@ -234,6 +246,11 @@ TEST_F(PhonePhotos, DamagedAndHugePhotosFailNamingTheFileAndTheOldPictureStays) 
       {"huge.png", PngClaiming(20000, 20000), tooLarge},
       {"wide.png", PngClaiming(60000, 1000), tooLarge},
       {"huge.webp", hugeWebp, tooLarge},
+      {"huge.heic", HeifClaiming(heif, 6000, 6000),
+       Cp932(" は大きすぎるため表示できません（3500 万画素まで）")},
+      {"beyond-any-camera.heic", HeifClaiming(heif, 40000, 40000), damaged},
+      {"flat-claim.heic", HeifClaiming(heif, 5000, 5000),
+       Cp932(" は画素数に比べてデータが少なすぎるため表示できません")},
   };
   const picture_test::ReportedFailures reported;
   PictureControl control;
@@ -248,6 +265,18 @@ TEST_F(PhonePhotos, DamagedAndHugePhotosFailNamingTheFileAndTheOldPictureStays) 
     EXPECT_EQ(control.Picture().FilePath(), folder.Path("before.png"));
     EXPECT_EQ(control.Picture().Width(), 4 * kBlock);
   }
+}
+
+TEST_F(PhonePhotos, AStopSignalGivesAHeifDecodingUpAtOnce) {
+  const std::string heif = heif_encoding::Encode(Pattern(), 6);
+  {
+    StopSignals stopSignals;
+    std::raise(SIGTERM);
+    ASSERT_TRUE(StopSignals::StopRequested());
+    // Given up without a failure: the run is ending, and nothing is shown.
+    EXPECT_TRUE(DecodeHeif(ByteBuffer(heif), "a.heic").isNull());
+  }
+  EXPECT_EQ(DecodeHeif(ByteBuffer(heif), "a.heic").size(), QSize(3 * kBlock, 4 * kBlock));
 }
 
 }  // namespace
