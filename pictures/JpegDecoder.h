@@ -35,7 +35,9 @@ struct JpegDecoding {
 // before the image is made. Decoding stops after the last row: what follows the image is not read.
 // A file whose scans would make the library walk the picture's blocks far more often than any
 // honest file does fails before its pixels are made; a stop signal gives the decoding up.
-JpegDecoding DecodeJpeg(std::string_view bytes);
+// The pixels are placed upright as the Exif `orientation` (1 to 8) says; after a failure the
+// image is the upright part the decoded rows fill.
+JpegDecoding DecodeJpeg(std::string_view bytes, int orientation = 1);
 
 // How many decodings this process has run: a kept picture must not be decoded again.
 std::uint64_t JpegDecodingsSoFar();

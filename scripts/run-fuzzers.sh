@@ -2,7 +2,7 @@
 # Runs each fuzz target for the given number of seconds on a corpus of its own, and prints
 # libFuzzer's closing figures: executions, coverage (cov, ft), peak memory, any finding, and
 # the corpus with its largest input. A third argument, "storage" or "pictures", runs only
-# those targets.
+# those targets; a target's name runs only that one.
 #
 # Every target takes inputs as long as the structures its readers handle, mutated at any length
 # from the start rather than grown a little at a time, and any input slower than 2 s is a
@@ -15,12 +15,19 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 # The font libraries' one-time allocations, which live until the process ends.
 export LSAN_OPTIONS="suppressions=$top/tests/support/lsan.supp"
 
+storage_targets="xml_packet_fuzzer binary_packet_fuzzer xml_structure_fuzzer journal_reader_fuzzer csv_reader_fuzzer"
+# Whether the targets of a group (its name, then its targets' names) are to run.
+wanted() {
+  [ "$only" = all ] || [ "$only" = "$1" ] || case " $2 " in *" $only "*) true ;; *) false ;; esac
+}
+
 # run TARGET MAX_LEN RSS_MB [libFuzzer options and seed folders...]
 run() {
   target=$1
   max_len=$2
   rss=$3
   shift 3
+  case "$only" in all | storage | pictures | "$target") ;; *) return 0 ;; esac
   corpus="$build/corpus/$target"
   log="$build/logs/$target.log"
   mkdir -p "$corpus" "$build/logs" "$build/artifacts"
@@ -33,7 +40,7 @@ run() {
   echo "corpus: $(find "$corpus" -type f | wc -l) inputs, the largest ${largest:-0} bytes"
 }
 
-if [ "$only" != pictures ]; then
+if wanted storage "$storage_targets"; then
   # Storage: inputs up to 256 KB, so that wide structures and memos of many kilobytes are within
   # reach; seeds of unusual shapes and damaged journals written afresh; the dialect's tokens as
   # a dictionary.
@@ -51,7 +58,7 @@ if [ "$only" != pictures ]; then
   # reach.
   run csv_reader_fuzzer 1048576 2048 "$top/fuzz/seeds/csv"
 fi
-[ "$only" = storage ] && exit 0
+wanted storage "$storage_targets" && [ "$only" != all ] && exit 0
 
 # Pictures: inputs up to 1 MB (large pixel arrays, thousands of records); seeded with generated
 # files of every shape and the picture corpus's files of their extensions (letter case ignored).
@@ -72,3 +79,7 @@ run bitmap_picture_fuzzer 1048576 4096 "$(picture_seeds bitmap bmp)"
 run icon_picture_fuzzer 1048576 4096 "$(picture_seeds icon ico cur)"
 run metafile_picture_fuzzer 1048576 4096 "$(picture_seeds metafile wmf emf)"
 run jpeg_picture_fuzzer 1048576 4096 "$(picture_seeds jpeg jpg jpeg)"
+# HEIF: files made by libheif's encoder and damaged copies of them.
+run heif_picture_fuzzer 1048576 4096 "$(picture_seeds heif heic heif)"
+# The Exif reader: its structures are small, but a JPEG file's segments before them are not.
+run exif_reader_fuzzer 1048576 2048 "$(picture_seeds exif jpg jpeg)"
