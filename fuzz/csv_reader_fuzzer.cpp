@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const csv::ImportPlan plan = csv::CheckImport(table, store);
   Require(plan.checks.size() == table.records.size());
   for (const auto& check : plan.checks)
-    Require(check.problem.size() <= kLongestProblem);
+    Require(check.explanation.size() <= kLongestProblem);
   Require(plan.additions + plan.duplicates + plan.problems ==
           static_cast<int>(table.records.size()));
 

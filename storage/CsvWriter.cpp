@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/JapaneseLocale.h"
 #include "platform/MessageText.h"
+#include "storage/CsvFormula.h"
 #include "storage/RecordStore.h"
 
 namespace csv {
@@ -72,6 +73,7 @@ ExportText MakeCsv(const RecordStore& store, Encoding encoding, std::optional<Da
 
   const auto fields = ColumnFields(store);
   const int entries = store.EntryCount();
+  std::string guarded;
   for (int row = 0; row < entries; ++row) {
     if (range) {
       const auto date = fields[kDateColumn] == kNoField
@@ -83,7 +85,12 @@ ExportText MakeCsv(const RecordStore& store, Encoding encoding, std::optional<Da
     for (std::size_t c = 0; c < kColumnCount; ++c) {
       if (c > 0) out += ',';
       if (fields[c] == kNoField) continue;
-      const auto text = store.RowFieldText(row, fields[c]);
+      auto text = store.RowFieldText(row, fields[c]);
+      if (text && NeedsFormulaGuard(*text)) {
+        guarded.clear();
+        AppendFormulaGuarded(*text, guarded);
+        text = guarded;
+      }
       if (text && !AppendValue(out, *text, convert)) {
         throw Failure(FormatText(Cp932("%d 件目の%sに UTF-8 で書けない文字があります。"
                                        "Shift-JIS で書き出してください"),
