@@ -8,9 +8,11 @@
 // tab or CR, which some spreadsheets skip before looking) are written as a formula whose result
 // is the value as text: =1+1 as ="=1+1". A spreadsheet then shows =1+1 and runs nothing of it:
 // a leading apostrophe would protect it too, but spreadsheets show that apostrophe from a CSV
-// file. String constants longer than 255 characters are refused by some spreadsheets, so a long
-// value is written as constants of at most 255 characters joined by "&". Reading undoes exactly
-// this, so that values go out and come back the same.
+// file. A line break inside a formula's string constant makes spreadsheets show the formula
+// itself, so CR and LF are written as CHAR(13) and CHAR(10); and as some spreadsheets refuse
+// string constants longer than 255 characters, a long run is written as several constants. The
+// parts are joined by "&". Reading undoes exactly this, so that values go out and come back
+// the same.
 namespace csv {
 
 bool NeedsFormulaGuard(std::string_view text);

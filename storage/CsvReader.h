@@ -14,9 +14,10 @@ namespace csv {
 // Bounds that keep any input, however hostile, to memory and time in proportion to a catch log.
 inline constexpr std::size_t kLargestFile = 256u << 20;
 inline constexpr std::size_t kMostRecords = 3'000'000;
-// A value is kept up to this many CP932 bytes, far beyond any input's limit; a longer one is
-// marked cut, so that a line of a hundred megabytes costs no more than a short one.
-inline constexpr std::size_t kLongestValue = 1024;
+// A value is kept up to this many CP932 bytes, far beyond any input's limit even when the
+// export wrote it as a formula (a line break then takes 9 bytes); a longer one is marked cut,
+// so that a line of a hundred megabytes costs no more than a short one.
+inline constexpr std::size_t kLongestValue = 2048;
 // Values of a record beyond this many are counted, not kept.
 inline constexpr std::size_t kMostValues = 64;
 

@@ -173,19 +173,23 @@ TEST_F(CsvTest, ExportThenImportGivesTheSameEntriesInBothEncodings) {
 }
 
 TEST_F(CsvTest, FormulaLikeValuesAreExportedAsTextAndComeBackValueForValue) {
-  const std::vector<std::string> memos{"=1+1",
-                                       "+81 3 1234",
-                                       "-5",
-                                       "@SUM(A1:A2)",
-                                       "\tx",
-                                       "\r\nx",
-                                       "=HYPERLINK(\"http://x\",\"y\")",
-                                       "=\"=x\"",
-                                       "a=1",
-                                       " =1",
-                                       Cp932("＝全角"),
-                                       "",
-                                       "=" + std::string(199, '"')};
+  std::vector<std::string> memos{"=1+1",
+                                 "+81 3 1234",
+                                 "-5",
+                                 "@SUM(A1:A2)",
+                                 "\tx",
+                                 "\r\nx",
+                                 "=HYPERLINK(\"http://x\",\"y\")",
+                                 "=\"=x\"",
+                                 "a=1",
+                                 " =1",
+                                 Cp932("＝全角"),
+                                 "",
+                                 "=" + std::string(199, '"'),
+                                 "-"};
+  for (int line = 0; line < 99; ++line)
+    memos.back() += "\r\n";  // 200 bytes, each line break a formula's part
+  memos.back() += "x";
   for (const auto& memo : memos)
     AddEntry(store, {"2005/06/12", "-", "+", "@", "=", memo, "=x.jpeg"});
   const std::string bytes = csv::MakeCsv(store, Encoding::ShiftJis).bytes;
@@ -200,14 +204,27 @@ TEST_F(CsvTest, FormulaLikeValuesAreExportedAsTextAndComeBackValueForValue) {
   EXPECT_EQ(Imported(csv::MakeCsv(store, Encoding::Utf8).bytes), stored);
 }
 
-TEST(CsvFormulaTest, ALongValueIsGuardedInConstantsASpreadsheetTakes) {
-  const std::string value = "=" + std::string(300, 'x') + Cp932("あ") + std::string(300, '"');
+TEST(CsvFormulaTest, GuardedValuesAreFormulasASpreadsheetShowsAsTheValue) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"=1+1", "=\"=1+1\""},
+      {"-a\r\nb\n", "=\"-a\"&CHAR(13)&CHAR(10)&\"b\"&CHAR(10)"},
+      {"\rx", "=CHAR(13)&\"x\""},
+      {"@\"q\"", "=\"@\"\"q\"\"\""},
+      {"=" + std::string(300, 'x'),
+       "=\"=" + std::string(254, 'x') + "\"&\"" + std::string(46, 'x') + "\""},
+  };
+  for (const auto& [value, expected] : cases) {
+    std::string guarded;
+    csv::AppendFormulaGuarded(value, guarded);
+    EXPECT_EQ(guarded, expected);
+    EXPECT_EQ(csv::FormulaUnguarded(guarded), value) << guarded;
+  }
+  const std::string wide = "=" + Cp932(std::string(300, 'x') + "あ") + std::string(300, '"');
   std::string guarded;
-  csv::AppendFormulaGuarded(value, guarded);
-  EXPECT_EQ(std::count(guarded.begin(), guarded.end(), '&'), 2);
-  EXPECT_TRUE(guarded.starts_with("=\"=" + std::string(254, 'x') + "\"&\"x"));
-  EXPECT_EQ(csv::FormulaUnguarded(guarded), value);
-  for (const char* other : {"=\"plain\"", "=\"=open", "=\"=a\"&", "=\"=a\"b", "=1+1", "x"})
+  csv::AppendFormulaGuarded(wide, guarded);
+  EXPECT_EQ(csv::FormulaUnguarded(guarded), wide);
+  for (const char* other :
+       {"=\"plain\"", "=\"=open", "=\"=a\"&", "=\"=a\"b", "=1+1", "x", "=", "=CHAR(9)&\"=\""})
     EXPECT_EQ(csv::FormulaUnguarded(other), std::nullopt) << other;
 }
 
