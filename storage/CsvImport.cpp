@@ -116,12 +116,11 @@ class HeldEntries {
   EntryKey key_;
 };
 
-constexpr std::size_t kMemoColumn = 5;
-
 // The record's values as the entry inputs would carry them, into `texts`, whose room is kept
-// from row to row.
-void FillTexts(const ImportPlan& plan, const CsvTable& table, const Record& record,
-               EntryTexts& texts) {
+// from row to row; gives what is wrong with the date (DateFault::None for no date).
+DateFault FillTexts(const ImportPlan& plan, const CsvTable& table, const Record& record,
+                    EntryTexts& texts) {
+  DateFault dateFault = DateFault::None;
   for (std::size_t c = 0; c < kColumnCount; ++c) {
     std::string& text = texts[c];
     text.clear();
@@ -129,7 +128,9 @@ void FillTexts(const ImportPlan& plan, const CsvTable& table, const Record& reco
     if (column < 0) continue;
     const std::string_view value = table.Value(record, static_cast<std::size_t>(column));
     if (c == kDateColumn) {
-      const DateReading date = value.empty() ? DateReading{} : ReadDate(value);
+      if (value.empty()) continue;
+      const DateReading date = ReadDate(value);
+      dateFault = date.fault;
       if (date.fault == DateFault::None) {
         text = japanese_locale::FormatShortDate(date.day);
       } else {
@@ -152,6 +153,7 @@ void FillTexts(const ImportPlan& plan, const CsvTable& table, const Record& reco
       text = std::move(lines);
     }
   }
+  return dateFault;
 }
 
 // The column titles joined, for the record's columns whose bit is set in `columns`.
@@ -168,7 +170,7 @@ std::string TitlesOf(const ImportPlan& plan, std::uint64_t columns) {
 
 // What the record's problems are, in Japanese; empty when there is none.
 std::string ProblemsOf(const ImportPlan& plan, const CsvTable& table, const Record& record,
-                       const EntryTexts& texts,
+                       const EntryTexts& texts, DateFault dateFault,
                        const std::array<const Field*, kColumnCount>& fields) {
   std::string problems;
   const auto add = [&](const std::string& problem) {
@@ -201,12 +203,9 @@ std::string ProblemsOf(const ImportPlan& plan, const CsvTable& table, const Reco
   if (dateColumn < 0 || (record.unwritableValues & (std::uint64_t{1} << dateColumn)) != 0) {
     return problems;
   }
-  const std::string_view date = table.Value(record, static_cast<std::size_t>(dateColumn));
-  if (date.empty()) return problems;
-  const DateFault fault =
-      record.cutValue == dateColumn ? DateFault::NotADate : ReadDate(date).fault;
-  const std::string shown(cp932::CutToWidth(date, kShownText));
-  switch (fault) {
+  const std::string shown(
+      cp932::CutToWidth(table.Value(record, static_cast<std::size_t>(dateColumn)), kShownText));
+  switch (record.cutValue == dateColumn ? DateFault::NotADate : dateFault) {
     case DateFault::None:
       break;
     case DateFault::NotADate:
@@ -261,9 +260,9 @@ ImportPlan CheckImport(const CsvTable& table, const RecordStore& store) {
       const auto column = static_cast<std::size_t>(std::countr_zero(rest));
       if (!table.Value(record, column).empty()) leftOut |= std::uint64_t{1} << column;
     }
-    FillTexts(plan, table, record, texts);
+    const DateFault dateFault = FillTexts(plan, table, record, texts);
     RowCheck check;
-    check.explanation = ProblemsOf(plan, table, record, texts, fields);
+    check.explanation = ProblemsOf(plan, table, record, texts, dateFault, fields);
     if (!check.explanation.empty()) {
       check.verdict = Verdict::Problem;
       ++plan.problems;
