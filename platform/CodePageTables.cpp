@@ -119,6 +119,12 @@ bool AppendUtf8(std::string_view text, std::string& out) {
 
 namespace {
 
+// Appends a character's bytes as the reverse table holds them.
+void AppendCode(std::uint32_t code, std::string& out) {
+  if ((code & 0xFFFF) > 0xFF) out += static_cast<char>((code >> 8) & 0xFF);
+  out += static_cast<char>(code & 0xFF);
+}
+
 // Converts `utf8` to CP932 by table; a character without a CP932 form of its own goes to
 // `unwritable(point, bytes)`, which appends what stands for it and says whether to go on.
 // False when the text is not UTF-8 or `unwritable` stops.
@@ -126,10 +132,6 @@ template <typename Unwritable>
 bool ConvertFromUtf8(std::string_view utf8, std::string& out, Unwritable unwritable) {
   const Tables& tables = TheTables();
   out.reserve(out.size() + utf8.size());
-  const auto append = [&](std::uint32_t code) {
-    if ((code & 0xFFFF) > 0xFF) out += static_cast<char>((code >> 8) & 0xFF);
-    out += static_cast<char>(code & 0xFF);
-  };
   std::size_t pos = 0;
   while (pos < utf8.size()) {
     const auto b = static_cast<unsigned char>(utf8[pos]);
@@ -176,7 +178,7 @@ bool ConvertFromUtf8(std::string_view utf8, std::string& out, Unwritable unwrita
     }
     const std::uint32_t code = point < 0x10000 ? tables.reverse[point] : 0;
     if (code != 0) {
-      append(code);
+      AppendCode(code, out);
     } else if (!unwritable(point, utf8.substr(pos, length))) {
       return false;
     }
@@ -196,9 +198,7 @@ bool AppendWritable(std::string_view utf8, std::string& out, WritableCounts& cou
   const Tables& tables = TheTables();
   return ConvertFromUtf8(utf8, out, [&](std::uint32_t point, std::string_view bytes) {
     if (const char32_t own = CodePageLookAlike(point); own != 0 && tables.reverse[own] != 0) {
-      const std::uint32_t code = tables.reverse[own];
-      if ((code & 0xFFFF) > 0xFF) out += static_cast<char>((code >> 8) & 0xFF);
-      out += static_cast<char>(code & 0xFF);
+      AppendCode(tables.reverse[own], out);
       ++counts.changed;
       return true;
     }
