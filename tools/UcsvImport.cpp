@@ -62,7 +62,10 @@ TfrmCsvImport::TfrmCsvImport(CatchLogAccess& catchLog) : catchLog_(catchLog) {
   grdPreview->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grdPreview->verticalHeader()->setDefaultSectionSize(20);
   grdPreview->horizontalHeader()->setStretchLastSection(true);
-  grdPreview->setGeometry(12, 48, 940, 400);
+  grdPreview->setGeometry(12, 48, 940, 356);
+  lblLeftOut = new Label(this, "", font(), Qt::AlignLeft | Qt::AlignVCenter);
+  lblLeftOut->setWordWrap(true);
+  lblLeftOut->setGeometry(12, 408, 940, 44);
 
   cbAddDuplicates = new QCheckBox(ToQt(Cp932("既にある釣果と同じ行も追加する")), this);
   cbAddDuplicates->setGeometry(12, 458, 260, 24);
@@ -94,6 +97,7 @@ void TfrmCsvImport::btnReadClick() {
   preview_->Clear();
   btnAdd->setEnabled(false);
   AnnounceResult(*lblSummary, "");
+  AnnounceResult(*lblLeftOut, "");
   pbRead->setValue(0);
   if (edtFileName->Text().empty()) throw Failure(Cp932("読み込むファイルの名前を入れてください"));
   const std::string typed = edtFileName->Text();
@@ -104,6 +108,7 @@ void TfrmCsvImport::btnReadClick() {
     pbRead->repaint();
   });
   csv::ImportPlan plan = csv::CheckImport(table, catchLog_.CatchLog());
+  AnnounceResult(*lblLeftOut, plan.leftOutColumns);
   preview_->Show(std::move(table), std::move(plan));
   grdPreview->resizeColumnsToContents();
   Recheck();
