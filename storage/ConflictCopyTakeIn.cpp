@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "platform/CodePage.h"
+#include "platform/Failure.h"
 #include "platform/FileSystem.h"
 #include "platform/HiddenName.h"
 #include "platform/PosixFile.h"
+#include "platform/StopRequest.h"
 #include "storage/CrashJournal.h"
 #include "storage/RecordStore.h"
 
@@ -31,7 +33,9 @@ std::vector<EntryValues> EntriesOf(const RecordStore& source, const std::vector<
     columns.push_back(column);
   }
   std::vector<EntryValues> entries;
+  stop_request::Poll stop;
   for (int row = 0; row < source.EntryCount(); ++row) {
+    stop.Check();
     EntryValues values;
     for (const auto& column : columns)
       values.push_back(column ? source.RowFieldText(row, *column) : std::nullopt);
@@ -67,18 +71,32 @@ std::vector<EntryValues> EntriesMissingFrom(const RecordStore& store, const std:
 void AddEntries(RecordStore& store, CrashJournal& journal,
                 const std::vector<EntryValues>& entries) {
   const std::vector<Field>& fields = store.Fields();
-  for (const EntryValues& entry : entries) {
-    store.Append();
-    try {
-      for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (entry[i]) store.SetFieldText(fields[i].name, *entry[i]);
+  // What watches the store follows once, not for each entry.
+  const RecordStore::NoticeBatch batch(store);
+  stop_request::Poll stop(256);
+  try {
+    for (const EntryValues& entry : entries) {
+      stop.Check();
+      store.Append();
+      try {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+          if (entry[i]) store.SetFieldText(fields[i].name, *entry[i]);
+        }
+        store.Post();
+      } catch (...) {
+        store.Cancel();
+        throw;
       }
-      store.Post();
-    } catch (...) {
-      store.Cancel();
-      throw;
+      store.AcceptAllChanges();  // one journal record per entry, as the window makes them
     }
-    store.AcceptAllChanges();  // one journal record per entry, as the window makes them
+  } catch (const Failure&) {
+    // What was added stays, journalled; the copy stays where it is and is offered again.
+    try {
+      journal.Flush();
+    } catch (const Failure&) {
+      // The first failure is the one to report.
+    }
+    throw;
   }
   // Flushed once: until the copy is set aside its entries are safe in it, and a copy of a
   // hundred thousand entries must not take as many waits for the disk.

@@ -8,6 +8,7 @@
 #include "platform/Failure.h"
 #include "platform/JapaneseLocale.h"
 #include "platform/MessageText.h"
+#include "platform/StopRequest.h"
 #include "storage/ContentHash.h"
 #include "storage/RecordStore.h"
 #include "storage/ValueText.h"
@@ -72,7 +73,9 @@ class HeldEntries {
   HeldEntries(const RecordStore& store, const std::array<std::size_t, kColumnCount>& fields)
       : store_(store), fields_(fields), answered_(static_cast<std::size_t>(store.EntryCount())) {
     byHash_.reserve(answered_.size());
+    stop_request::Poll stop;
     for (int row = 0; row < store.EntryCount(); ++row) {
+      stop.Check();
       byHash_.emplace_back(ContentHash(KeyOf(row)), row);
     }
     std::sort(byHash_.begin(), byHash_.end());
@@ -190,7 +193,9 @@ ImportPlan CheckImport(const CsvTable& table, const RecordStore& store) {
   HeldEntries held(store, index);
   EntryKey key;
   plan.checks.reserve(table.records.size());
+  stop_request::Poll stop;
   for (const Record& record : table.records) {
+    stop.Check();
     RowCheck check;
     check.problem = ProblemsOf(plan, table, record, fields);
     if (!check.problem.empty()) {

@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/JapaneseLocale.h"
 #include "platform/MessageText.h"
+#include "platform/StopRequest.h"
 #include "storage/RecordStore.h"
 
 namespace csv {
@@ -72,7 +73,9 @@ ExportText MakeCsv(const RecordStore& store, Encoding encoding, std::optional<Da
 
   const auto fields = ColumnFields(store);
   const int entries = store.EntryCount();
+  stop_request::Poll stop;
   for (int row = 0; row < entries; ++row) {
+    stop.Check();
     if (range) {
       const auto date = fields[kDateColumn] == kNoField
                             ? std::nullopt
