@@ -12,10 +12,19 @@
 #include "controls/TaskBarEntry.h"
 #include "controls/WindowLook.h"
 #include "platform/MessageText.h"
+#include "platform/StopRequest.h"
 #include "storage/RecordStore.h"
 #include "tools/CatchLogAccess.h"
 #include "tools/DayRangeEdit.h"
 #include "tools/FoundCatchModel.h"
+
+namespace {
+
+constexpr std::size_t kEntriesPerStep = 2048;
+constexpr int kSliceMilliseconds = 25;
+constexpr int kShownEveryMilliseconds = 250;
+
+}  // namespace
 
 TfrmFindCatch::TfrmFindCatch(CatchLogAccess& catchLog)
     : catchLog_(catchLog), results_(std::make_unique<FoundCatchModel>(catchLog.CatchLog())) {
@@ -62,6 +71,20 @@ TfrmFindCatch::TfrmFindCatch(CatchLogAccess& catchLog)
   connect(grdResults, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
     failure_boundary::Guarded([&] { ShowResult(index.row()); });
   });
+  // Folding goes on between the window's events; the results follow a few times a second and
+  // once it is done.
+  indexing_.setInterval(0);
+  connect(&indexing_, &QTimer::timeout, this, [this] {
+    failure_boundary::Guarded([&] {
+      if (!isVisible() || stop_request::Requested()) {
+        indexing_.stop();
+        return;
+      }
+      const bool whole = IndexSlice();
+      if (whole) indexing_.stop();
+      if (whole || shownAt_.hasExpired(kShownEveryMilliseconds)) ShowResults(whole);
+    });
+  });
   resize(560, 480);
 }
 
@@ -76,13 +99,33 @@ void TfrmFindCatch::Present() {
 }
 
 void TfrmFindCatch::Refresh() {
+  const bool whole = IndexSlice();
+  ShowResults(whole);
+  if (!whole) indexing_.start();
+}
+
+bool TfrmFindCatch::IndexSlice() {
   const RecordStore& store = catchLog_.CatchLog();
-  finder_.Follow(store);
+  QElapsedTimer slice;
+  slice.start();
+  while (!finder_.FollowSome(store, kEntriesPerStep)) {
+    if (slice.hasExpired(kSliceMilliseconds)) return false;
+  }
+  return true;
+}
+
+void TfrmFindCatch::ShowResults(bool whole) {
+  const RecordStore& store = catchLog_.CatchLog();
   std::vector<int> rows = finder_.Find(edtFindText->Text(), dateRange->Range());
   foundAt_ = store.Revision();
-  lblCount->setText(ToQt(FormatText(Cp932("%s 件"), {std::to_string(rows.size())})));
+  const std::string count = std::to_string(rows.size());
+  lblCount->setText(ToQt(whole ? FormatText(Cp932("%s 件"), {count})
+                               : FormatText(Cp932("%s 件（%s 件中 %s 件まで検索しました）"),
+                                            {count, std::to_string(store.EntryCount()),
+                                             std::to_string(finder_.IndexedEntries())})));
   results_->SetRows(std::move(rows));
   if (results_->rowCount() > 0) grdResults->setCurrentIndex(results_->index(0, 0));
+  shownAt_.start();
 }
 
 void TfrmFindCatch::ShowResult(int result) {
