@@ -6,13 +6,17 @@
 // Not a test: it prints figures and targets.
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,13 +25,15 @@
 
 #include "bench/CatchLogGenerator.h"
 #include "bench/ClosedStore.h"
+#include "bench/MachineLoad.h"
 #include "bench/ScratchFolder.h"
 #include "bench/Timing.h"
 #include "catchlog/Utarnwick.h"
+#include "controls/ByteLimitedEdit.h"
 #include "controls/FailureBoundary.h"
 #include "controls/JapaneseDesktop.h"
-#include "platform/CodePage.h"
 #include "platform/Failure.h"
+#include "platform/MessageText.h"
 #include "platform/StopRequest.h"
 #include "storage/CatchFinder.h"
 #include "storage/ConflictCopyTakeIn.h"
@@ -38,6 +44,7 @@
 #include "storage/SeasonSummary.h"
 #include "storage/StoreJournal.h"
 #include "tests/support/JournalName.h"
+#include "tools/UfindCatch.h"
 
 namespace {
 
@@ -116,9 +123,30 @@ double StoreAppend(const std::string& path, const std::vector<CatchLogAccess::En
   return seconds;
 }
 
-void ReportLine(const char* what, double seconds, double open) {
-  std::printf("  %-48s %8.0f ms  (%.1f x the store's Open; target under %.0f s: %s)\n", what,
-              seconds * 1e3, seconds / open, kTarget, seconds < kTarget ? "met" : "NOT MET");
+// Seconds of processor time this process has had: on a busy machine, what the work itself
+// cost, apart from the turns others' work took.
+double ProcessorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Times `work` by the clock and by the processor.
+struct Spent {
+  double seconds = 0;
+  double processor = 0;
+};
+Spent SpentOn(const std::function<void()>& work) {
+  const double processor = ProcessorSeconds();
+  const double seconds = bench::TimeOf(work);
+  return {seconds, ProcessorSeconds() - processor};
+}
+
+void ReportLine(const char* what, Spent spent, double open) {
+  const bool met = spent.seconds < kTarget;
+  std::printf("  %-48s %6.0f ms (processor %4.0f ms), %4.1f x the store's Open; under %.0f s: %s\n",
+              what, spent.seconds * 1e3, spent.processor * 1e3, spent.seconds / open, kTarget,
+              met ? "met" : ("NOT MET" + bench::BusyMachineNote()).c_str());
 }
 
 void MeasureAdding(const bench::ScratchFolder& folder) {
@@ -140,7 +168,7 @@ void MeasureAdding(const bench::ScratchFolder& folder) {
     Window shell(folder);
     shell.window.OpenDataFileAt(path);
     std::size_t added = 0;
-    const double seconds = bench::TimeOf([&] { added = shell.window.AddEntries(entries); });
+    const Spent seconds = SpentOn([&] { added = shell.window.AddEntries(entries); });
     if (added != entries.size()) std::fprintf(stderr, "long_work_bench: not every entry added\n");
     ReportLine("adding 100,000 entries, journalled", seconds, open);
     fs::copy_file(journal, keptJournal);
@@ -153,7 +181,7 @@ void MeasureAdding(const bench::ScratchFolder& folder) {
   {
     Window shell(folder);
     BoxAnswer answer;
-    const double seconds = bench::TimeOf([&] { shell.window.OpenDataFileAt(path); });
+    const Spent seconds = SpentOn([&] { shell.window.OpenDataFileAt(path); });
     if (shell.window.cdsFish.EntryCount() != 2 * kRows)
       std::fprintf(stderr, "long_work_bench: the copy was not taken in\n");
     ReportLine("open, taking in a copy of 100,000 more entries", seconds, open);
@@ -166,7 +194,7 @@ void MeasureAdding(const bench::ScratchFolder& folder) {
   {
     Window shell(folder);
     BoxAnswer answer;
-    const double seconds = bench::TimeOf([&] { shell.window.OpenDataFileAt(path); });
+    const Spent seconds = SpentOn([&] { shell.window.OpenDataFileAt(path); });
     if (shell.window.cdsFish.EntryCount() != 2 * kRows)
       std::fprintf(stderr, "long_work_bench: the journal was not restored\n");
     ReportLine("open, restoring a journal of 100,000 changes", seconds, open);
@@ -187,13 +215,17 @@ double AfterRequest(const std::function<void()>& work, std::chrono::milliseconds
     requested = std::chrono::steady_clock::now();
     stop_request::Set();
   });
+  std::exception_ptr failure;
   try {
     work();
   } catch (const AbortFailure&) {
+  } catch (...) {
+    failure = std::current_exception();
   }
   const auto ended = std::chrono::steady_clock::now();
   done.store(true);
   requester.join();
+  if (failure) std::rethrow_exception(failure);
   const bool wasRequested = stop_request::Requested();
   stop_request::Clear();
   if (!wasRequested) return -1;
@@ -209,6 +241,42 @@ void StopLine(const char* what, double seconds) {
               kStopTarget * 1e3, seconds < kStopTarget ? "met" : "NOT MET");
 }
 
+// The open catch log as the find window sees it.
+class OpenLog : public CatchLogAccess {
+ public:
+  explicit OpenLog(const RecordStore& store) : store_(store) {}
+  const RecordStore& CatchLog() const override { return store_; }
+  void ShowEntry(int) override {}
+  std::size_t AddEntries(const std::vector<EntryTexts>&) override { return 0; }
+
+ private:
+  const RecordStore& store_;
+};
+
+// The find window's first 検索 on the log: until it shows ready for keys, until a key typed
+// then is taken, and until the results hold every entry.
+void MeasureFindWindow(const RecordStore& store) {
+  OpenLog log(store);
+  TfrmFindCatch window(log);
+  QElapsedTimer clock;
+  clock.start();
+  window.Present();
+  QApplication::processEvents();
+  const double shown = clock.nsecsElapsed() / 1e9;
+  clock.restart();
+  window.edtFindText->SetText(Cp932("ヤマメ"));
+  const double keyTaken = clock.nsecsElapsed() / 1e9;
+  while (!window.lblCount->text().endsWith(QStringLiteral(" 件")) ||
+         window.lblCount->text().contains(QStringLiteral("検索しました"))) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  const double results = clock.nsecsElapsed() / 1e9 + keyTaken;
+  std::printf("The find window's first 検索 on %d entries:\n", store.EntryCount());
+  std::printf("  shown, ready for keys %.1f ms; a key taken %.1f ms (target 100 ms: %s);\n",
+              shown * 1e3, keyTaken * 1e3, shown < 0.1 && keyTaken < 0.1 ? "met" : "NOT MET");
+  std::printf("  every entry searched %.0f ms after the key\n", results * 1e3);
+}
+
 void MeasureStops(const bench::ScratchFolder& folder) {
   const std::string path = folder.Path("XmlData/million.xml");
   bench::WriteCatchLog(path, kStopRows);
@@ -220,6 +288,9 @@ void MeasureStops(const bench::ScratchFolder& folder) {
     bench::ClosedStore store(path);
     StopLine("open", AfterRequest([&] { store->Open(); }, early));
   }
+  // The conflict copy compared is the same log under another name: the open one is held.
+  const std::string copy = folder.Path("XmlData/million-copy.xml");
+  fs::copy_file(path, copy);
   bench::ClosedStore store(path);
   store->Open();
   StopLine("CSV export (making the text)", AfterRequest(
@@ -246,7 +317,7 @@ void MeasureStops(const bench::ScratchFolder& folder) {
                                        early));
   StopLine("conflict copy, comparing", AfterRequest(
                                            [&] {
-                                             const auto missing = EntriesMissingFrom(*store, path);
+                                             const auto missing = EntriesMissingFrom(*store, copy);
                                              bench::KeepAlive(&missing);
                                            },
                                            std::chrono::milliseconds(500)));
@@ -262,12 +333,14 @@ void MeasureStops(const bench::ScratchFolder& folder) {
                                             finder.Follow(*store);
                                           },
                                           early));
+  MeasureFindWindow(*store);
   store->SetFileName("");  // nothing is saved
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
   SetUpJapaneseDesktop();
@@ -280,6 +353,9 @@ int main(int argc, char** argv) {
   } catch (const Failure& failure) {
     std::fprintf(stderr, "long_work_bench: %s (code %d)\n", failure.Message().c_str(),
                  failure.Code());
+    return 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "long_work_bench: %s\n", error.what());
     return 1;
   }
   return 0;

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr std::size_t kEntriesPerStep = 2048;
-constexpr int kSliceMilliseconds = 25;
+constexpr int kSliceMilliseconds = 15;
 constexpr int kShownEveryMilliseconds = 250;
 
 }  // namespace
