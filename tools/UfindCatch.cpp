@@ -33,6 +33,7 @@ TfrmFindCatch::TfrmFindCatch(CatchLogAccess& catchLog)
 
   edtFindText = new ByteLimitedEdit(this, font(), 200, InputMethodMode::Hiragana);
   edtFindText->setAccessibleName(QStringLiteral("検索する言葉"));
+  edtFindText->LeaveOutUnwritable();
   dateRange = new DayRangeEdit(this, "期間");
   lblCount = new QLabel(this);
   grdResults = new QTableView(this);
@@ -99,6 +100,7 @@ void TfrmFindCatch::Present() {
 }
 
 void TfrmFindCatch::Refresh() {
+  leftOut_ = edtFindText->TakeLeftOut();
   const bool whole = IndexSlice();
   ShowResults(whole);
   if (!whole) indexing_.start();
@@ -118,11 +120,14 @@ void TfrmFindCatch::ShowResults(bool whole) {
   const RecordStore& store = catchLog_.CatchLog();
   std::vector<int> rows = finder_.Find(edtFindText->Text(), dateRange->Range());
   foundAt_ = store.Revision();
-  const std::string count = std::to_string(rows.size());
-  lblCount->setText(ToQt(whole ? FormatText(Cp932("%s 件"), {count})
-                               : FormatText(Cp932("%s 件（%s 件中 %s 件まで検索しました）"),
-                                            {count, std::to_string(store.EntryCount()),
-                                             std::to_string(finder_.IndexedEntries())})));
+  std::string count = FormatText(Cp932("%s 件"), {std::to_string(rows.size())});
+  if (!whole) {
+    count +=
+        FormatText(Cp932("（%s 件中 %s 件まで検索しました）"),
+                   {std::to_string(store.EntryCount()), std::to_string(finder_.IndexedEntries())});
+  }
+  if (leftOut_) count += Cp932("（Shift-JIS にない文字は検索語から除きました）");
+  lblCount->setText(ToQt(count));
   results_->SetRows(std::move(rows));
   if (results_->rowCount() > 0) grdResults->setCurrentIndex(results_->index(0, 0));
   shownAt_.start();

@@ -53,6 +53,7 @@ class TfrmFindCatch : public QWidget {
   CatchFinder finder_;
   QTimer indexing_;        // the next slice of folding, while some entries are left
   QElapsedTimer shownAt_;  // when results were last shown while folding
+  bool leftOut_ = false;   // characters Shift-JIS lacks were left out of the text
   std::unique_ptr<FoundCatchModel> results_;
   std::uint64_t foundAt_ = 0;  // the store's revision the results were found at
 };

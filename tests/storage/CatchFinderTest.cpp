@@ -3,6 +3,7 @@
 #include "platform/JapaneseLocale.h"
 #include "storage/CatchFinder.h"
 #include "tests/storage/CatchLogFixture.h"
+#include "tests/storage/FoldCases.h"
 
 namespace {
 
@@ -109,4 +110,18 @@ TEST_F(CatchFinderTest, FoldingASliceAtATimeFindsWhatIsFoldedSoFar) {
   EXPECT_TRUE(sliced.FollowSome(store, 2));  // nothing left: done at once
   EXPECT_EQ(sliced.Find(Cp932("奥只見"), {}), (std::vector<int>{0, 3}));
   EXPECT_EQ(sliced.IndexedEntries(), 4u);
+}
+
+TEST(CatchFinderFoldTest, EachSharedFoldCaseIsFoundBothWays) {
+  for (const FoldCase& c : kFoldCases) {
+    RecordStore store{"cdsFish", StoredEmptyStructure()};
+    store.Open();
+    AddEntry(store, {.place = Cp932(c.stored)});
+    AddEntry(store, {.memo = Cp932(c.typed)});
+    AddEntry(store, {.name = Cp932("ほか")});
+    CatchFinder finder;
+    finder.Follow(store);
+    EXPECT_EQ(finder.Find(Cp932(c.typed), {}), (std::vector<int>{0, 1})) << c.typed;
+    EXPECT_EQ(finder.Find(Cp932(c.stored), {}), (std::vector<int>{0, 1})) << c.stored;
+  }
 }
