@@ -31,6 +31,8 @@ void WorkProgress::Show() {
   bar_ = new QProgressBar(window_.get());
   bar_->setAccessibleName(ToQt(caption_));
   bar_->setMinimumWidth(320);
+  // Whole thousandths, so that the range fits an int at any count.
+  bar_->setRange(0, 1000);
   auto* stop = new QPushButton(ToQt(Cp932("中止")), window_.get());
   stop->setDefault(true);
   layout->addWidget(bar_);
@@ -47,11 +49,7 @@ void WorkProgress::Show() {
 
 bool WorkProgress::Continue(std::size_t done, std::size_t total) {
   if (!window_ && clock_.hasExpired(kQuietMilliseconds)) Show();
-  if (window_) {
-    // Whole thousandths, so that the bar's range fits an int at any count.
-    bar_->setRange(0, 1000);
-    bar_->setValue(total == 0 ? 1000 : static_cast<int>(done * 1000 / total));
-  }
+  if (bar_) bar_->setValue(total == 0 ? 1000 : static_cast<int>(done * 1000 / total));
   // Before the window shows, nothing typed or clicked reaches the other windows in the middle
   // of the work; once it shows, its modality keeps them out.
   QApplication::processEvents(window_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
