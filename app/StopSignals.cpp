@@ -9,19 +9,19 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/StopRequest.h"
+
 namespace {
 
 constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 // Written by the handler, so set before the handlers are and never changed while they are.
 std::atomic<int> wakeEnd{-1};
-std::atomic<bool> stopRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set inside a signal handler");
 
 // Only what is safe inside a handler: a lock-free store and one write, errno left as it was.
 void WakeEventLoop(int signal) {
   const int saved = errno;
-  stopRequested.store(true);
+  stop_request::Set();
   const unsigned char number = static_cast<unsigned char>(signal);
   [[maybe_unused]] const ssize_t written = write(wakeEnd.load(), &number, 1);
   errno = saved;
@@ -37,7 +37,7 @@ int MakePipe() {
 }  // namespace
 
 StopSignals::StopSignals() : readEnd_(MakePipe()), notifier_(readEnd_, QSocketNotifier::Read) {
-  stopRequested.store(false);
+  stop_request::Clear();
   connect(&notifier_, &QSocketNotifier::activated, this, &StopSignals::Stop);
   struct sigaction action {};
   action.sa_handler = WakeEventLoop;
@@ -56,11 +56,11 @@ StopSignals::~StopSignals() {
   }
   close(wakeEnd.exchange(-1));
   close(readEnd_);
-  stopRequested.store(false);
+  stop_request::Clear();
 }
 
 bool StopSignals::StopRequested() {
-  return stopRequested.load();
+  return stop_request::Requested();
 }
 
 void StopSignals::EndBegun() {

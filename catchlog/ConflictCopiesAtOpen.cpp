@@ -77,6 +77,8 @@ void TakeInConflictCopies(RecordStore& store, CrashJournal& journal) {
     std::vector<EntryValues> missing;
     try {
       missing = EntriesMissingFrom(store, copy);
+    } catch (const AbortFailure&) {
+      throw;  // the run is ending: no copy is judged unreadable for that
     } catch (const Failure&) {
       unreadable.push_back(copy);
       continue;

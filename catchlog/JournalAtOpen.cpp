@@ -8,6 +8,7 @@
 #include "platform/Failure.h"
 #include "platform/MessageText.h"
 #include "storage/CrashJournal.h"
+#include "storage/RecordStore.h"
 
 namespace {
 
@@ -90,7 +91,11 @@ void AskAboutOffered(CrashJournal& journal, RecordStore& store) {
   switch (ShowMessageDialog(Question(journal), DialogKind::Confirmation,
                             {DialogButton::Yes, DialogButton::No})) {
     case DialogResult::Yes: {
-      journal.Restore(store);
+      {
+        // The grid follows the restore once, not once for each change.
+        const RecordStore::NoticeBatch batch(store);
+        journal.Restore(store);
+      }
       const std::string notice = RestoreNotice(journal, store, damaged, changes);
       if (!notice.empty()) ShowInformation(notice);
       return;

@@ -1,5 +1,6 @@
 #include "catchlog/Utarnwick.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLayout>
@@ -7,7 +8,6 @@
 #include <QPushButton>
 
 #include "app/MessageDialog.h"
-#include "app/StopSignals.h"
 #include "catchlog/ConflictCopiesAtOpen.h"
 #include "catchlog/JournalAtOpen.h"
 #include "controls/ByteLimitedEdit.h"
@@ -24,6 +24,7 @@
 #include "controls/Shape.h"
 #include "controls/SystemColors.h"
 #include "controls/WindowLook.h"
+#include "controls/WorkProgress.h"
 #include "pictures/PictureControl.h"
 #include "pictures/UpicNameEdit.h"
 #include "pictures/UzoomUpPic.h"
@@ -32,6 +33,7 @@
 #include "platform/FileSystem.h"
 #include "platform/JapaneseLocale.h"
 #include "platform/MessageText.h"
+#include "platform/StopRequest.h"
 
 TfrmTarnwick* frmTarnwick = nullptr;
 
@@ -507,33 +509,43 @@ void TfrmTarnwick::ShowEntry(int row) {
 std::size_t TfrmTarnwick::AddEntries(const std::vector<EntryTexts>& entries) {
   static constexpr const char* kFields[] = {"Date",  "Weather", "Name",   "Size",
                                             "Place", "Memo",    "PicName"};
-  // One disk wait for this many entries' records, rather than one for each.
-  constexpr std::size_t kEntriesPerFlush = 256;
   // While 確定 waits to write the inputs over the current entry, that entry stays current.
   const bool editing = btnOK->isEnabled();
   const int editedRow = cdsFish.CurrentRow();
+  WorkProgress progress(QApplication::activeWindow() ? QApplication::activeWindow() : this,
+                        Cp932("データを追加しています"));
   std::size_t added = 0;
-  // A stop signal ends the adding, so that the end of the run and its save follow at once.
-  for (; added < entries.size() && !StopSignals::StopRequested(); ++added) {
-    const EntryTexts& texts = entries[added];
-    cdsFish.Append();
-    try {
-      for (std::size_t field = 0; field < texts.size(); ++field)
-        cdsFish.SetFieldText(kFields[field], texts[field]);
-      cdsFish.Post();
-    } catch (...) {
-      cdsFish.Cancel();  // the entry that failed is not half made; those before it stay
-      try {
-        journal.Flush();
-      } catch (const Failure&) {
-        // The records wait for the next flush; the entry's own failure is the one to report.
+  // A slice at a time: the grid follows once a slice and the slice's records reach the disk
+  // together, then the windows repaint; 中止 or a stop signal ends the adding there.
+  while (added < entries.size()) {
+    {
+      RecordStore::NoticeBatch batch(cdsFish);
+      for (; added < entries.size() && !progress.SliceOver() && !stop_request::Requested();
+           ++added) {
+        const EntryTexts& texts = entries[added];
+        cdsFish.Append();
+        try {
+          for (std::size_t field = 0; field < texts.size(); ++field)
+            cdsFish.SetFieldText(kFields[field], texts[field]);
+          cdsFish.Post();
+        } catch (...) {
+          cdsFish.Cancel();  // the entry that failed is not half made; those before it stay
+          try {
+            journal.Flush();
+          } catch (const Failure&) {
+            // The records wait for the next flush; the entry's own failure is the one to report.
+          }
+          throw;
+        }
+        cdsFish.AcceptAllChanges();
       }
-      throw;
     }
-    cdsFish.AcceptAllChanges();
-    if ((added + 1) % kEntriesPerFlush == 0) journal.Flush();
+    journal.Flush();
+    if (added == entries.size() || stop_request::Requested() ||
+        !progress.Continue(added, entries.size())) {
+      break;
+    }
   }
-  journal.Flush();
   if (editing && editedRow >= 0) cdsFish.MoveCurrent(editedRow - cdsFish.CurrentRow());
   return added;
 }

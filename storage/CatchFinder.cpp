@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "platform/CodePage.h"
+#include "platform/StopRequest.h"
 #include "storage/RecordStore.h"
 #include "storage/SearchFold.h"
 
@@ -51,32 +53,39 @@ std::optional<int> EntryDay(const RecordStore& store, int row,
 }
 
 void CatchFinder::Follow(const RecordStore& store) {
-  if (store_ == &store && revision_ == store.Revision() &&
-      days_.size() == static_cast<std::size_t>(store.EntryCount())) {
-    return;
+  while (!FollowSome(store, std::numeric_limits<std::size_t>::max())) {
   }
-  store_ = &store;
-  revision_ = store.Revision();
-  folded_.clear();
-  starts_.clear();
-  days_.clear();
-  std::vector<std::size_t> fields;
-  for (std::string_view name : kSearchedFields) {
-    if (const auto f = FieldIndex(store, name)) fields.push_back(*f);
+}
+
+bool CatchFinder::FollowSome(const RecordStore& store, std::size_t most) {
+  const auto entries = static_cast<std::size_t>(store.EntryCount());
+  if (store_ != &store || revision_ != store.Revision() || days_.size() > entries) {
+    store_ = &store;
+    revision_ = store.Revision();
+    folded_.clear();
+    starts_.assign(1, 0);
+    days_.clear();
+    fields_.clear();
+    for (std::string_view name : kSearchedFields) {
+      if (const auto f = FieldIndex(store, name)) fields_.push_back(*f);
+    }
+    dateField_ = FieldIndex(store, "Date");
+    starts_.reserve(entries + 1);
+    days_.reserve(entries);
   }
-  const auto dateField = FieldIndex(store, "Date");
-  const int entries = store.EntryCount();
-  starts_.reserve(entries + 1);
-  days_.reserve(entries);
-  for (int row = 0; row < entries; ++row) {
-    starts_.push_back(folded_.size());
-    days_.push_back(EntryDay(store, row, dateField));
-    for (std::size_t f : fields) {
+  const std::size_t end = entries - days_.size() > most ? days_.size() + most : entries;
+  stop_request::Poll stop;
+  for (std::size_t entry = days_.size(); entry < end; ++entry) {
+    stop.Check();
+    const int row = static_cast<int>(entry);
+    days_.push_back(EntryDay(store, row, dateField_));
+    for (std::size_t f : fields_) {
       if (const auto text = store.RowFieldText(row, f)) AppendSearchFold(*text, folded_);
       folded_.push_back(kSearchBreak);  // no word runs from one field into the next
     }
+    starts_.push_back(folded_.size());
   }
-  starts_.push_back(folded_.size());
+  return days_.size() == entries;
 }
 
 bool CatchFinder::Holds(std::size_t entry, const std::vector<std::string>& words) const {

@@ -9,6 +9,7 @@
 #include "platform/Failure.h"
 #include "platform/JapaneseLocale.h"
 #include "platform/MessageText.h"
+#include "platform/StopRequest.h"
 #include "storage/ContentHash.h"
 #include "storage/CsvDate.h"
 #include "storage/CsvFormula.h"
@@ -79,7 +80,9 @@ class HeldEntries {
   HeldEntries(const RecordStore& store, const std::array<std::size_t, kColumnCount>& fields)
       : store_(store), fields_(fields), answered_(static_cast<std::size_t>(store.EntryCount())) {
     byHash_.reserve(answered_.size());
+    stop_request::Poll stop;
     for (int row = 0; row < store.EntryCount(); ++row) {
+      stop.Check();
       byHash_.emplace_back(ContentHash(KeyOf(row)), row);
     }
     std::sort(byHash_.begin(), byHash_.end());
@@ -255,7 +258,9 @@ ImportPlan CheckImport(const CsvTable& table, const RecordStore& store) {
   }
   std::uint64_t leftOut = 0;
   plan.checks.reserve(table.records.size());
+  stop_request::Poll stop;
   for (const Record& record : table.records) {
+    stop.Check();
     for (std::uint64_t rest = unknownColumns & ~leftOut; rest != 0; rest &= rest - 1) {
       const auto column = static_cast<std::size_t>(std::countr_zero(rest));
       if (!table.Value(record, column).empty()) leftOut |= std::uint64_t{1} << column;

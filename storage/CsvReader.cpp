@@ -10,6 +10,7 @@
 #include "platform/Failure.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageText.h"
+#include "platform/StopRequest.h"
 
 namespace csv {
 namespace {
@@ -82,7 +83,9 @@ class Parser {
     CsvTable table;
     table.encoding = encoding_;
     bool header = true;
+    stop_request::Poll stop;
     while (pos_ < bytes_.size()) {
+      stop.Check();
       if (progress_ && pos_ >= nextProgress_) {
         progress_(pos_, bytes_.size());
         nextProgress_ = pos_ + kProgressStep;

@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/JapaneseLocale.h"
 #include "platform/MessageText.h"
+#include "platform/StopRequest.h"
 #include "storage/CsvFormula.h"
 #include "storage/RecordStore.h"
 
@@ -92,7 +93,9 @@ ExportText MakeCsv(const RecordStore& store, Encoding encoding, std::optional<Da
     text = std::move(*value);
     return text;
   };
+  stop_request::Poll stop;
   for (int row = 0; row < entries; ++row) {
+    stop.Check();
     // Room guessed from the first entries, so that the text is seldom moved as it grows.
     if (row == 64) out.reserve(out.size() / 64 * static_cast<std::size_t>(entries) * 9 / 8);
     if (range) {

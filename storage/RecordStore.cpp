@@ -34,8 +34,9 @@ bool SavesAsXml(std::string_view path) {
   return cp932::ToLower(path.substr(dot)) == ".xml";
 }
 
-TableContent ReadPacket(std::string_view packet) {
-  return IsBinaryPacket(packet) ? ReadBinaryPacket(packet) : ReadXmlPacket(packet);
+// A stoppable reading gives up once the run is asked to end: an open, never a save's merge.
+TableContent ReadPacket(std::string_view packet, bool stoppable = false) {
+  return IsBinaryPacket(packet) ? ReadBinaryPacket(packet) : ReadXmlPacket(packet, stoppable);
 }
 
 // A version accepted for good: gone when it was deleted or replaced, otherwise unchanged.
@@ -80,8 +81,17 @@ std::size_t RecordStore::FindField(std::string_view name) const {
   FailNamed(FormatText(Cp932("項目 '%s' が見つかりません"), {name}));
 }
 
-void RecordStore::Notify() const {
+void RecordStore::Notify() {
+  if (heldNotices_ > 0) {
+    noticeDue_ = true;
+    return;
+  }
   if (observer_) observer_();
+}
+
+RecordStore::NoticeBatch::~NoticeBatch() {
+  if (--store_.heldNotices_ > 0 || !std::exchange(store_.noticeDue_, false)) return;
+  if (store_.observer_) store_.observer_();
 }
 
 void RecordStore::Open() {
@@ -107,7 +117,7 @@ void RecordStore::Open() {
   openedOrder_.clear();
   origins_.clear();
   lastMerge_.reset();
-  content_ = ReportingMemoryShortage([&] { return ReadPacket(fallback_->View()); });
+  content_ = ReportingMemoryShortage([&] { return ReadPacket(fallback_->View(), true); });
   layout_.emplace(content_.fields);
   state_ = StoreState::Browsing;
   current_ = content_.order.empty() ? -1 : 0;

@@ -84,6 +84,20 @@ class RecordStore {
   std::uint64_t Revision() const { return revision_; }
   // Told after every change of the store's content, state or current entry.
   void SetObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+  // While one lives, the store's changes tell the observer nothing; when the last one goes,
+  // it is told once of them all. Work that makes many changes at once (adding thousands of
+  // entries, a restore) holds one, so that what watches the store follows once, not ten
+  // times an entry.
+  class NoticeBatch {
+   public:
+    explicit NoticeBatch(RecordStore& store) : store_(store) { ++store_.heldNotices_; }
+    ~NoticeBatch();
+    NoticeBatch(const NoticeBatch&) = delete;
+    NoticeBatch& operator=(const NoticeBatch&) = delete;
+
+   private:
+    RecordStore& store_;
+  };
   // Tells `journal` of every open, every batch of accepted changes and every save; nullptr
   // for none.
   void SetJournal(StoreJournal* journal) { journal_ = journal; }
@@ -127,7 +141,7 @@ class RecordStore {
   // Starts keeping where each entry came from, before the first change of the run.
   void TrackOrigins();
   OwnChanges CollectOwnChanges(const TableContent& content) const;
-  void Notify() const;
+  void Notify();
   // The stored value of field `field` of row `row`, the pending entry's in its place.
   std::optional<std::string_view> RowValue(int row, std::size_t field) const;
   // The values of every entry, in store order.
@@ -146,6 +160,8 @@ class RecordStore {
   int unsavedChanges_ = 0;
   std::optional<ByteBuffer> unsavedPacket_;
   std::function<void()> observer_;
+  int heldNotices_ = 0;     // NoticeBatch instances alive
+  bool noticeDue_ = false;  // a change was made while they held the notices
   std::uint64_t revision_ = 0;
   StoreJournal* journal_ = nullptr;
   ChangeBatch unaccepted_;  // made since the last AcceptAllChanges, kept only for a journal

@@ -6,6 +6,7 @@
 
 #include "platform/Calendar.h"
 #include "platform/CodePage.h"
+#include "platform/StopRequest.h"
 #include "storage/CatchSize.h"
 #include "storage/RecordStore.h"
 #include "storage/SearchFold.h"
@@ -62,7 +63,9 @@ SeasonSummary SummarizeSeason(const RecordStore& store, const DayRange& days) {
   std::unordered_map<int, int> perMonth;                         // year * 12 + month - 1
   std::unordered_map<std::string, std::optional<double>> sizes;  // each size text read once
   const int entries = store.EntryCount();
+  stop_request::Poll stop;
   for (int row = 0; row < entries; ++row) {
+    stop.Check();
     const auto day = EntryDay(store, row, dateField);
     if (!days.Holds(day)) continue;
     ++summary.catches;

@@ -13,5 +13,6 @@
 std::optional<ByteBuffer> WriteXmlPacket(const TableContent& content);
 
 // Reads a whole document in place, front to back, without building a tree. A document this
-// form does not accept fails with Failure(code, "") (codes in PacketError.h).
-TableContent ReadXmlPacket(std::string_view document);
+// form does not accept fails with Failure(code, "") (codes in PacketError.h). A `stoppable`
+// reading ends with an AbortFailure once the run is asked to end (an open; never a save's).
+TableContent ReadXmlPacket(std::string_view document, bool stoppable = false);

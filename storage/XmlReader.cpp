@@ -8,6 +8,7 @@
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
 #include "platform/MemoryShortage.h"
+#include "platform/StopRequest.h"
 #include "storage/ByteScan.h"
 #include "storage/KnownParameters.h"
 #include "storage/PacketError.h"
@@ -46,9 +47,10 @@ class XmlPacketReader {
   };
 
  public:
-  explicit XmlPacketReader(std::string_view document)
+  XmlPacketReader(std::string_view document, bool stoppable)
       : cursor_(document),
-        budget_(kMadeBytesAtLeast + kMadeBytesPerDocumentByte * document.size()) {}
+        budget_(kMadeBytesAtLeast + kMadeBytesPerDocumentByte * document.size()),
+        stoppable_(stoppable) {}
 
   TableContent Read() {
     cursor_.Start();
@@ -288,7 +290,9 @@ class XmlPacketReader {
     content_.versions.reserve(rest / 64);
     const std::size_t depth = cursor_.Depth();
     bool first = true;
+    stop_request::Poll stop;
     for (;;) {
+      if (stoppable_) stop.Check();
       cursor_.SkipBlanks();
       if (!cursor_.Utf8() && ReadPlainRow()) {
         first = false;
@@ -584,10 +588,11 @@ class XmlPacketReader {
   std::string absentStatus_;        // the status bytes of an entry whose every value is absent
   std::string absentSharedStatus_;  // the same in a modified row: large objects shared
   std::vector<byte_scan::Prefix> openings_;  // 'name="' of each field, none for a tag name
+  const bool stoppable_;
 };
 
 }  // namespace
 
-TableContent ReadXmlPacket(std::string_view document) {
-  return XmlPacketReader(document).Read();
+TableContent ReadXmlPacket(std::string_view document, bool stoppable) {
+  return XmlPacketReader(document, stoppable).Read();
 }

@@ -21,8 +21,10 @@ class CatchLogAccess {
   // cell does: the inputs and the picture load.
   virtual void ShowEntry(int row) = 0;
   // Adds each entry as 追加 does (Append, the seven SetFieldText, Post, AcceptAllChanges), each
-  // one record of the crash journal; the records reach the disk together, a few hundred at a
-  // time and before it returns or fails, so that a large import is not one disk wait an entry.
-  // Gives the number added: fewer than asked when a stop signal ends the run first.
+  // one record of the crash journal; the records reach the disk together, a slice of the work
+  // at a time and before it returns or fails, so that a large import is not one disk wait an
+  // entry. Work of more than half a second shows its progress with a 中止 button, the windows
+  // repainting meanwhile. Gives the number added: fewer than asked when 中止 or a stop signal
+  // ends it first; those added stay, journalled.
   virtual std::size_t AddEntries(const std::vector<EntryTexts>& entries) = 0;
 };

@@ -13,10 +13,19 @@
 #include "controls/ResultAnnouncement.h"
 #include "controls/WindowLook.h"
 #include "platform/MessageText.h"
+#include "platform/StopRequest.h"
 #include "storage/RecordStore.h"
 #include "tools/CatchLogAccess.h"
 #include "tools/DayRangeEdit.h"
 #include "tools/FoundCatchModel.h"
+
+namespace {
+
+constexpr std::size_t kEntriesPerStep = 2048;
+constexpr int kSliceMilliseconds = 15;
+constexpr int kShownEveryMilliseconds = 250;
+
+}  // namespace
 
 TfrmFindCatch::TfrmFindCatch(CatchLogAccess& catchLog)
     : catchLog_(catchLog), results_(std::make_unique<FoundCatchModel>(catchLog.CatchLog())) {
@@ -64,6 +73,20 @@ TfrmFindCatch::TfrmFindCatch(CatchLogAccess& catchLog)
   connect(grdResults, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
     failure_boundary::Guarded([&] { ShowResult(index.row()); });
   });
+  // Folding goes on between the window's events; the results follow a few times a second and
+  // once it is done.
+  indexing_.setInterval(0);
+  connect(&indexing_, &QTimer::timeout, this, [this] {
+    failure_boundary::Guarded([&] {
+      if (!isVisible() || stop_request::Requested()) {
+        indexing_.stop();
+        return;
+      }
+      const bool whole = IndexSlice();
+      if (whole) indexing_.stop();
+      if (whole || shownAt_.hasExpired(kShownEveryMilliseconds)) ShowResults(whole);
+    });
+  });
   resize(560, 480);
 }
 
@@ -78,14 +101,33 @@ void TfrmFindCatch::Present() {
 }
 
 void TfrmFindCatch::Refresh() {
+  leftOut_ = edtFindText->TakeLeftOut();
+  const bool whole = IndexSlice();
+  ShowResults(whole);
+  if (!whole) indexing_.start();
+}
+
+bool TfrmFindCatch::IndexSlice() {
   const RecordStore& store = catchLog_.CatchLog();
-  finder_.Follow(store);
+  QElapsedTimer slice;
+  slice.start();
+  while (!finder_.FollowSome(store, kEntriesPerStep)) {
+    if (slice.hasExpired(kSliceMilliseconds)) return false;
+  }
+  return true;
+}
+
+void TfrmFindCatch::ShowResults(bool whole) {
+  const RecordStore& store = catchLog_.CatchLog();
   std::vector<int> rows = finder_.Find(edtFindText->Text(), dateRange->Range());
   foundAt_ = store.Revision();
   std::string count = FormatText(Cp932("%s 件"), {std::to_string(rows.size())});
-  if (edtFindText->TakeLeftOut()) {
-    count += Cp932("（Shift-JIS にない文字は検索語から除きました）");
+  if (!whole) {
+    count +=
+        FormatText(Cp932("（%s 件中 %s 件まで検索しました）"),
+                   {std::to_string(store.EntryCount()), std::to_string(finder_.IndexedEntries())});
   }
+  if (leftOut_) count += Cp932("（Shift-JIS にない文字は検索語から除きました）");
   results_->SetRows(std::move(rows));
   // The first result is current, for Enter in the text box; it is selected, which a screen
   // reader reads out, only while the results have the focus: typing hears the count instead.
@@ -95,7 +137,13 @@ void TfrmFindCatch::Refresh() {
                                    ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
                                    : QItemSelectionModel::NoUpdate);
   }
-  AnnounceResult(*lblCount, count);
+  // The partial counts while the texts are still being folded are shown, not spoken.
+  if (whole) {
+    AnnounceResult(*lblCount, count);
+  } else {
+    lblCount->setText(ToQt(count));
+  }
+  shownAt_.start();
 }
 
 void TfrmFindCatch::ShowResult(int result) {

@@ -179,6 +179,23 @@ TEST_F(ToolMenuTest, AStopSignalEndsTheAddingWithWhatWasAdded) {
   EXPECT_EQ(window.cdsFish.EntryCount(), 3);
 }
 
+TEST_F(ToolMenuTest, StopInTheProgressWindowEndsTheAddingWithWhatWasAddedJournalled) {
+  OpenLog();
+  // Far more than half a second's adding: the progress window comes, and 中止 ends it there.
+  const std::vector<CatchLogAccess::EntryTexts> entries(300000,
+                                                        {"2006/07/01", "", "ugui", "", "", "", ""});
+  ModalAnswer stop(ModalAnswer::Click(QStringLiteral("中止")));
+  const std::size_t added = window.AddEntries(entries);
+  EXPECT_EQ(stop.Answered(), 1);
+  EXPECT_GT(added, 0u);
+  EXPECT_LT(added, entries.size());
+  EXPECT_EQ(window.cdsFish.EntryCount(), static_cast<int>(3 + added));
+  // The grid shows every entry added.
+  EXPECT_EQ(window.DBGrid1->model()->rowCount(), static_cast<int>(3 + added));
+  const std::string journal = folder.Read("XmlData/" + OwnJournalName("log.xml"));
+  EXPECT_EQ(ReadJournal(journal, window.cdsFish.Fields(), 3).changes, added);
+}
+
 TEST_F(ToolMenuTest, TheCsvItemsOpenTheirWindowsWithoutBlocking) {
   OpenLog();
   const auto shown = [](auto* kind) {

@@ -95,6 +95,23 @@ TEST_F(CatchFinderTest, FollowsTheStoreWhenItsEntriesChange) {
   EXPECT_EQ(Find(""), std::vector<int>{});
 }
 
+TEST_F(CatchFinderTest, FoldingASliceAtATimeFindsWhatIsFoldedSoFar) {
+  CatchFinder sliced;
+  EXPECT_FALSE(sliced.FollowSome(store, 2));
+  EXPECT_EQ(sliced.IndexedEntries(), 2u);
+  EXPECT_EQ(sliced.Find(Cp932("奥只見"), {}), (std::vector<int>{0, 1}));
+  // A change of the entries meanwhile starts the folding again, on the entries as they are.
+  store.MoveCurrent(-10);
+  store.Delete();
+  store.AcceptAllChanges();
+  EXPECT_FALSE(sliced.FollowSome(store, 2));
+  EXPECT_EQ(sliced.Find(Cp932("奥只見"), {}), std::vector<int>{0});
+  EXPECT_TRUE(sliced.FollowSome(store, 2));
+  EXPECT_TRUE(sliced.FollowSome(store, 2));  // nothing left: done at once
+  EXPECT_EQ(sliced.Find(Cp932("奥只見"), {}), (std::vector<int>{0, 3}));
+  EXPECT_EQ(sliced.IndexedEntries(), 4u);
+}
+
 TEST(CatchFinderFoldTest, EachSharedFoldCaseIsFoundBothWays) {
   for (const FoldCase& c : kFoldCases) {
     RecordStore store{"cdsFish", StoredEmptyStructure()};

@@ -133,3 +133,23 @@ TEST_F(FindCatchWindowTest, AResultOfAnEarlierLogIsFoundAgainNotShown) {
   QTest::keyClick(window.grdResults, Qt::Key_Return);
   EXPECT_EQ(catchLog.shown, std::vector<int>{2});
 }
+
+TEST(FindCatchWindowLarge, TheWindowTakesKeysWhileItFoldsAndThenFindsInEveryEntry) {
+  FakeCatchLog catchLog;
+  const int entries = 20000;
+  std::vector<CatchLogAccess::EntryTexts> texts(
+      entries, {"2024/04/01", "", Cp932("ウグイ"), "", Cp932("銀山平"), "", ""});
+  texts[entries - 1][2] = Cp932("イワナ");
+  {
+    const RecordStore::NoticeBatch batch(catchLog.store);
+    catchLog.AddEntries(texts);
+  }
+  TfrmFindCatch window(catchLog);
+  window.Present();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  TypeText(*window.edtFindText, QStringLiteral("ｲﾜﾅ"));
+  // Whether folding is still going on or done, the last entry is found once it is folded.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.lblCount->text() == QStringLiteral("1 件"); }));
+  ASSERT_EQ(window.grdResults->model()->rowCount(), 1);
+  EXPECT_EQ(window.grdResults->model()->index(0, 1).data().toString(), QStringLiteral("イワナ"));
+}
