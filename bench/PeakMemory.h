@@ -9,10 +9,17 @@ namespace bench {
 // The hidden argument that makes the benchmark a child measuring one Open.
 inline constexpr std::string_view kOpenPeakArgument = "--open-peak";
 
-// Runs a fresh copy of this program that opens the catch log at `path`; gives by how many
-// bytes its peak resident memory rose above the resident memory it had before the Open,
-// whether the Open succeeded or failed.
-std::size_t OpenPeakGrowth(const std::string& path);
+// What an Open in a fresh process adds to its resident memory at the peak, whether the Open
+// succeeded or failed, told apart by kind: the program's own code and tables that the Open
+// pages in for the first time (file-backed, shared, and in a running program paged in long
+// before), and everything else, which is what the store itself takes.
+struct PeakGrowth {
+  std::size_t data = 0;
+  std::size_t code = 0;
+};
+
+// Runs a fresh copy of this program that opens the catch log at `path`.
+PeakGrowth OpenPeakGrowth(const std::string& path);
 
 // The child's side: opens `path` and prints that growth on stdout; gives the exit status.
 int PrintOpenPeakGrowth(const std::string& path);

@@ -77,12 +77,16 @@ double PeakMultiple(const LogFigures& log) {
 void PrintMemory(const std::vector<LogFigures>& logs) {
   std::printf(
       "\nPeak memory of an open store, in a fresh process: VmHWM after Open less VmRSS\n"
-      "before, the code page converter being loaded already (MB = 1,000,000 bytes)\n");
-  std::printf("%12s %10s %10s %8s\n", "rows", "file MB", "peak MB", "x file");
+      "before, the code page converter being loaded already, less the program's own code and\n"
+      "tables the Open pages in for the first time (file-backed pages, shown apart as code MB;\n"
+      "the store maps no file) (MB = 1,000,000 bytes)\n");
+  std::printf("%12s %10s %10s %8s %10s\n", "rows", "file MB", "peak MB", "x file", "code MB");
   for (const auto& log : logs) {
-    std::printf("%12s %10.2f %10.2f %8.2f\n", Grouped(static_cast<unsigned>(log.rows)).c_str(),
+    std::printf("%12s %10.2f %10.2f %8.2f %10.2f\n",
+                Grouped(static_cast<unsigned>(log.rows)).c_str(),
                 static_cast<double>(log.fileBytes) / kMillion,
-                static_cast<double>(log.peakGrowth) / kMillion, PeakMultiple(log));
+                static_cast<double>(log.peakGrowth) / kMillion, PeakMultiple(log),
+                static_cast<double>(log.codeGrowth) / kMillion);
   }
 }
 
@@ -115,10 +119,10 @@ void PrintTargets(const std::vector<LogFigures>& logs) {
   const LogFigures& medium = WithRows(logs, 100000);
   const LogFigures& large = WithRows(logs, 1000000);
   for (const LogFigures* log : {&medium, &large}) {
-    targets.Add("Open warm, " + RowsText(*log) + ": at most 0.75 x pugixml", log->open.ratio, "x",
-                0.75);
-    targets.Add("Open cold, " + RowsText(*log) + ": at most 0.75 x pugixml", log->coldOpen.ratio,
-                "x", 0.75);
+    targets.Add("Open warm, " + RowsText(*log) + ": at most 0.33 x pugixml", log->open.ratio, "x",
+                0.33);
+    targets.Add("Open cold, " + RowsText(*log) + ": at most 0.33 x pugixml", log->coldOpen.ratio,
+                "x", 0.33);
   }
   targets.Add("Open, " + RowsText(small) + ": at most 0.5 ms", Ms(small.open.ours), "ms", 0.5);
   targets.Add("Open, " + RowsText(large) + ": within 11 x the Open of " + RowsText(medium),

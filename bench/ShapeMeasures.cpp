@@ -111,7 +111,7 @@ ShapeFigures Measure(const Shape& shape, const std::string& path, bool binary) {
         kRounds, [&] { return TimeOf([&] { KeepAlive(WriteXmlPacket(content)->Data()); }); });
   }
   files::WriteWholeFile(path, shape.bytes);
-  figures.peakGrowth = OpenPeakGrowth(path);
+  figures.peakGrowth = OpenPeakGrowth(path).data;
   return figures;
 }
 

@@ -15,7 +15,7 @@ struct ShapeFigures {
   double read = 0;             // the reading of the bytes in memory, seconds
   bool loads = false;          // false: the reading fails, as it must for this shape
   double encode = 0;           // writing what was read back as XML, seconds; 0 when it fails
-  std::size_t peakGrowth = 0;  // resident memory an Open adds, in a fresh process
+  std::size_t peakGrowth = 0;  // resident memory an Open adds, in a fresh process, code aside
 };
 
 // Measures the shapes, the first being the catch log at `catchLogPath`; `folder` holds the

@@ -25,7 +25,7 @@ struct LogSize {
   int rounds;  // fewer for the large logs, whose rounds take seconds
 };
 
-constexpr LogSize kSizes[] = {{1000, 200}, {100000, 15}, {1000000, 9}};
+constexpr LogSize kSizes[] = {{1000, 200}, {10000, 60}, {100000, 15}, {1000000, 9}};
 // The catch log the unusual shapes are read beside.
 constexpr int kShapesBeside = 100000;
 

@@ -113,7 +113,9 @@ LogFigures MeasureCatchLog(const std::string& path, int rows, int rounds) {
   figures.memcpy = MeasureMemcpy(bytes, rounds);
   figures.encode = MeasureEncode(path, bytes, rounds);
   figures.close = MeasureClose(path, bytes, rounds);
-  figures.peakGrowth = OpenPeakGrowth(path);
+  const PeakGrowth growth = OpenPeakGrowth(path);
+  figures.peakGrowth = growth.data;
+  figures.codeGrowth = growth.code;
   return figures;
 }
 

@@ -18,7 +18,8 @@ struct LogFigures {
   double memcpy = 0;     // copying the file's bytes, already in memory
   PairedTimes encode;    // WriteXmlPacket against pugixml's save to memory
   double close = 0;      // Close after one posted change: encode, temp file, fsync, rename
-  std::size_t peakGrowth = 0;  // resident memory an Open adds at its peak
+  std::size_t peakGrowth = 0;  // resident memory an Open adds at its peak, code aside
+  std::size_t codeGrowth = 0;  // the program's code and tables the Open pages in
 };
 
 // Measures the catch log of `rows` entries at `path` over `rounds` rounds.

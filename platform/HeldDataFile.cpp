@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -21,21 +22,26 @@ using posix::FolderOf;
 using posix::UniqueFd;
 
 constexpr int kLockAttempts = 20;
+constexpr std::size_t kPartBytes = 256 << 10;
 
 bool SameFile(const struct stat& status, const FileStamp& stamp) {
   return stamp.exists && status.st_dev == stamp.device && status.st_ino == stamp.inode;
 }
 
-std::optional<ByteBuffer> ReadFrom(int fd) {
+// Reads a whole file, handing each part to `eachPart` (when set) as soon as it is read.
+std::optional<ByteBuffer> ReadFrom(int fd, const PartReader& eachPart = {}) {
   struct stat status;
   if (fstat(fd, &status) != 0) return std::nullopt;
   ByteBuffer bytes;
   bytes.Reserve(static_cast<std::size_t>(status.st_size) + 1);
   for (off_t offset = 0;;) {
-    const std::size_t room = bytes.Size() <= static_cast<std::size_t>(status.st_size)
-                                 ? static_cast<std::size_t>(status.st_size) + 1 - bytes.Size()
-                                 : bytes.Size();
-    const ssize_t count = pread(fd, bytes.Room(room), room, offset);
+    std::size_t room = bytes.Size() <= static_cast<std::size_t>(status.st_size)
+                           ? static_cast<std::size_t>(status.st_size) + 1 - bytes.Size()
+                           : bytes.Size();
+    // Parts small enough to be still in the cache when they are handed on.
+    if (eachPart) room = std::min(room, kPartBytes);
+    char* const part = bytes.Room(room);
+    const ssize_t count = pread(fd, part, room, offset);
     if (count == 0) return bytes;
     if (count < 0) {
       if (errno == EINTR) continue;
@@ -43,6 +49,7 @@ std::optional<ByteBuffer> ReadFrom(int fd) {
     }
     bytes.Commit(static_cast<std::size_t>(count));
     offset += count;
+    if (eachPart) eachPart(std::string_view(part, static_cast<std::size_t>(count)));
   }
 }
 
@@ -180,10 +187,10 @@ void HeldDataFile::Hold(std::string_view path) {
   }
 }
 
-ByteBuffer HeldDataFile::Read() {
+ByteBuffer HeldDataFile::Read(const PartReader& eachPart) {
   if (!file_.IsOpen()) return ByteBuffer();
   struct stat status;
-  std::optional<ByteBuffer> bytes = ReadFrom(file_.Get());
+  std::optional<ByteBuffer> bytes = ReadFrom(file_.Get(), eachPart);
   if (!bytes || fstat(file_.Get(), &status) != 0) FailUnopenable(path_);
   opened_ = StampOf(status);  // as read
   return *std::move(bytes);

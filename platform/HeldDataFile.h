@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@
 #include "platform/PosixFile.h"
 
 namespace files {
+
+// Takes a file's bytes a part at a time while the file is read.
+using PartReader = std::function<void(std::string_view part)>;
 
 // What a data file was when this run opened it.
 struct FileStamp {
@@ -60,8 +64,9 @@ class HeldDataFile {
   // "ファイル %s は開けません" when it exists but cannot be opened; nothing is held then.
   void Hold(std::string_view path);
   // The held file's whole bytes; empty when it was not on disk. Fails with
-  // "ファイル %s は開けません". The file is then as it was read.
-  ByteBuffer Read();
+  // "ファイル %s は開けません". The file is then as it was read. `eachPart`, when set, is
+  // given the bytes in order, a part at a time as they are read, and together all of them.
+  ByteBuffer Read(const PartReader& eachPart = {});
   void Release();
 
   bool IsHeld() const { return held_; }

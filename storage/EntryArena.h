@@ -20,6 +20,8 @@ class EntryArena {
   // Makes room for about `size` bytes of entries in one block, as a reader that knows how
   // much is coming does; memory not written to is not taken from the system.
   void Reserve(std::size_t size);
+  // How many bytes the next allocations take from the current block.
+  std::size_t Left() const { return left_; }
   // Hands back the unused end of the latest allocation, which was `allocated` bytes long.
   void Shrink(char* latest, std::size_t allocated, std::size_t used);
 

@@ -103,15 +103,22 @@ void RecordStore::Open() {
       if (store.state_ == StoreState::Closed) store.held_.Release();
     }
   } release{*this};
+  std::optional<std::uint64_t> readHash;
   if (!fileName_.empty()) {
     held_.Hold(fileName_);
     // No running copy saves this catch log now: what a save left behind is a crash's.
     if (held_.IsHeld()) files::RemoveLeftoverSaves(fileName_, LeftoverChecksFor(fileName_));
-    ByteBuffer bytes = ReportingMemoryShortage([&] { return held_.Read(); });
-    if (!bytes.Empty()) fallback_ = std::move(bytes);
+    // Hashed part by part as it is read, while each part is still in the cache.
+    ContentHasher hasher;
+    ByteBuffer bytes = ReportingMemoryShortage(
+        [&] { return held_.Read([&](std::string_view part) { hasher.Add(part); }); });
+    if (!bytes.Empty()) {
+      fallback_ = std::move(bytes);
+      readHash = hasher.Digest();
+    }
   }
   if (!fallback_) FailNamed(Cp932("データプロバイダ/パケットがありません"));
-  openedHash_ = ContentHash(fallback_->View());
+  openedHash_ = readHash ? *readHash : ContentHash(fallback_->View());
   if (journal_) journal_->Opened(fileName_, openedHash_);
   tracking_ = false;
   openedOrder_.clear();

@@ -182,7 +182,7 @@ std::optional<std::string> ValueFromCommonText(const Field& field, std::string_v
     }
     case FieldKind::DateTime: {
       const auto t = text.find('T');
-      const auto day = DayNumberFromXmlDate(text.substr(0, t));
+      const int day = DayNumberFromXmlDate(text.substr(0, t));
       if (!day) return std::nullopt;
       std::int64_t ms = 0;
       if (t != std::string_view::npos) {
@@ -190,7 +190,7 @@ std::optional<std::string> ValueFromCommonText(const Field& field, std::string_v
         if (!time) return std::nullopt;
         ms = *time;
       }
-      return LittleEndian(static_cast<std::uint64_t>(*day * kMillisecondsPerDay + ms), 8);
+      return LittleEndian(static_cast<std::uint64_t>(day * kMillisecondsPerDay + ms), 8);
     }
     case FieldKind::IntArray:
       return IntArrayValue(text, true);
@@ -342,9 +342,9 @@ std::optional<std::string> ValueFromXmlText(const Field& field, std::string_view
                                             std::string_view decoded) {
   switch (field.kind) {
     case FieldKind::Date: {
-      const auto day = DayNumberFromXmlDate(raw);
+      const int day = DayNumberFromXmlDate(raw);
       if (!day) return std::nullopt;
-      return LittleEndian(static_cast<std::uint32_t>(*day), 4);
+      return LittleEndian(static_cast<std::uint32_t>(day), 4);
     }
     case FieldKind::String:
       return std::string(cp932::CutToWidth(decoded, static_cast<std::size_t>(field.width)));
@@ -383,7 +383,7 @@ char* XmlDateTo(char* out, int dayNumber) {
   return out;
 }
 
-std::optional<int> DayNumberFromXmlDate(std::string_view raw) {
+int DayNumberFromDateDigits(std::string_view raw) {
   int digits[8];
   int n = 0;
   for (const char c : raw) {
@@ -391,10 +391,10 @@ std::optional<int> DayNumberFromXmlDate(std::string_view raw) {
     digits[n++] = c - '0';
     if (n == 8) break;
   }
-  if (n < 7) return std::nullopt;
+  if (n < 7) return 0;
   const CivilDate date{digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3],
                        digits[4] * 10 + digits[5], n == 7 ? digits[6] : digits[6] * 10 + digits[7]};
-  return DayNumberFromCivil(date);
+  return DayNumberFromCivil(date).value_or(0);
 }
 
 bool IsValidStoredValue(const Field& field, std::string_view value) {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/Calendar.h"
 #include "storage/Structure.h"
 
 // Conversions between a field's stored value (see EntryLayout) and text: the text the record
@@ -35,9 +39,25 @@ std::optional<std::string> ValueFromXmlText(const Field& field, std::string_view
                                             std::string_view decoded);
 
 // Date texts of the file: "20050612" from day 732109; reading takes the value's digits in
-// order (four for the year, two for the month, one or two for the day) and skips the rest.
+// order (four for the year, two for the month, one or two for the day) and skips the rest, and
+// gives 0, which is no day number, when they make no date of years 1 to 9999.
 char* XmlDateTo(char* out, int dayNumber);
-std::optional<int> DayNumberFromXmlDate(std::string_view raw);
+int DayNumberFromDateDigits(std::string_view raw);
+// Inline, for every date of a data file being read: the writer's eight digits are checked and
+// paired up at once, anything else goes the general way.
+inline int DayNumberFromXmlDate(std::string_view raw) {
+  if (raw.size() != 8) return DayNumberFromDateDigits(raw);
+  std::uint64_t bytes;
+  std::memcpy(&bytes, raw.data(), 8);
+  if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
+  const std::uint64_t values = bytes - 0x3030303030303030ULL;
+  if (((bytes + 0x4646464646464646ULL) | values) & 0x8080808080808080ULL) {
+    return DayNumberFromDateDigits(raw);
+  }
+  const std::uint64_t pairs = (values * 10 + (values >> 8)) & 0x00FF00FF00FF00FFULL;
+  const auto pair = [&](int at) { return static_cast<int>((pairs >> (16 * at)) & 0xFF); };
+  return DayNumberFromCivil({pair(0) * 100 + pair(1), pair(2), pair(3)}).value_or(0);
+}
 
 // Whether a stored value can stand for its kind: a date within years 1 to 9999, a time
 // within its day.

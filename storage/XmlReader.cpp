@@ -30,6 +30,8 @@ constexpr std::size_t kMadeBytesAtLeast = 4 << 20;
 // What a field costs besides its texts: itself (twice, as its vector grows), its slot, its
 // opening and its entry in the lookup by attribute name.
 constexpr std::size_t kFieldCost = 2 * sizeof(Field) + 256;
+// The row bytes a plain row is given room for before its end is looked for.
+constexpr std::size_t kPlainRowGuess = 2048;
 
 // Reads an integer the way the file writes numbers; nullopt when the text starts with none.
 std::optional<long long> Decimal(std::string_view text) {
@@ -135,8 +137,11 @@ class XmlPacketReader {
       }
     }
     slots_.assign(content_.fields.size(), {});
-    for (const auto& name : attributeNames_)
-      openings_.emplace_back(name ? *name + "=\"" : std::string());
+    // A name holding a '>' never stands inside a tag, which ends at the first.
+    for (const auto& name : attributeNames_) {
+      openings_.emplace_back(name && name->find('>') == std::string::npos ? *name + "=\""
+                                                                          : std::string());
+    }
     absentStatus_.assign(Layout().StatusBytes(), '\0');
     absentSharedStatus_.assign(Layout().StatusBytes(), '\0');
     for (std::size_t f = 0; f < content_.fields.size(); ++f) {
@@ -312,69 +317,86 @@ class XmlPacketReader {
     }
   }
 
+  enum class PlainRow { Read, NotPlain, NoRoom };
+
   // The row as the writer writes it: "<ROW", attributes of the catch log's kinds in field
   // order, "/>". It is encoded in one pass, without a tag or slots. Anything else leaves
   // the reading where it was, for the general way to read or refuse; false then.
   bool ReadPlainRow() {
-    const char* p = cursor_.Position();
+    const char* const start = cursor_.Position();
     const char* const end_ = cursor_.End();
-    if (end_ - p < 5 || std::memcmp(p, "<ROW ", 5) != 0) return false;
-    p += 5;
+    if (end_ - start < 5 || std::memcmp(start, "<ROW ", 5) != 0) return false;
     // No value of this way holds a '>', so the row ends at the first. Each attribute takes at
     // least three bytes besides its value's, and gives at most four besides the value's
-    // bytes, which decoding never lengthens: twice the attributes' bytes hold the entry.
-    const auto* close =
-        static_cast<const char*>(std::memchr(p, '>', static_cast<std::size_t>(end_ - p)));
+    // bytes, which decoding never lengthens: twice the row's bytes hold the entry. A row is
+    // given room for the bytes of an ordinary row without looking for its end first; only one
+    // that needs more is measured.
+    const std::size_t statusBytes = Layout().StatusBytes();
+    const auto rest = static_cast<std::size_t>(end_ - start - 5);
+    const std::size_t guess = std::min(rest, kPlainRowGuess);
+    if (statusBytes + 2 * guess <= content_.arena.Left()) {
+      const PlainRow row = EncodePlainRow(start + 5, statusBytes + 2 * guess);
+      if (row != PlainRow::NoRoom || guess == rest) return row == PlainRow::Read;
+    }
+    const auto* close = static_cast<const char*>(std::memchr(start + 5, '>', rest));
     if (!close) return false;
+    return EncodePlainRow(start + 5, statusBytes + 2 * static_cast<std::size_t>(
+                                                           close - start - 5)) == PlainRow::Read;
+  }
+
+  // The plain row whose attributes start at p, its entry in at most `room` bytes.
+  PlainRow EncodePlainRow(const char* p, std::size_t room) {
+    const char* const end_ = cursor_.End();
     const auto& fields = content_.fields;
     const EntryLayout& layout = Layout();
     const std::size_t statusBytes = layout.StatusBytes();
-    const std::size_t room = statusBytes + 2 * static_cast<std::size_t>(close - p);
     Charge(statusBytes + sizeof(StoredVersion));
     char* const entry = content_.arena.Allocate(room);
     char* const limit = entry + room;
-    const auto abandon = [&] {
+    const auto abandon = [&](PlainRow why) {
       content_.arena.Shrink(entry, room, 0);
       Refund(statusBytes + sizeof(StoredVersion));
-      return false;
+      return why;
     };
     std::memcpy(entry, absentStatus_.data(), statusBytes);
     char* at = entry + statusBytes;
     std::size_t next = 0;
     for (;;) {
-      while (p < close && static_cast<unsigned char>(*p) <= 32)
+      while (p < end_ && static_cast<unsigned char>(*p) <= 32)
         ++p;
-      if (close - p < 1) return abandon();
-      if (p[0] == '/' && p + 1 == close) {
+      if (end_ - p < 2) return abandon(PlainRow::NotPlain);
+      if (p[0] == '/' && p[1] == '>') {
         p += 2;
         break;
       }
       // Mostly the attribute is the next field's: its 'name="' is compared without a scan.
-      const auto f = NextPlainField(p, close, next);
-      if (!f) return abandon();  // out of order, unknown, repeated or RowState
+      const auto f = NextPlainField(p, end_, next);
+      if (!f) return abandon(PlainRow::NotPlain);  // out of order, unknown, repeated or RowState
       p += openings_[*f].Size();
       const auto& l = layout.Layout(*f);
       switch (fields[*f].kind) {
         case FieldKind::Date: {
           const char* value = p;
-          p = byte_scan::Find(p, close, '"');
-          if (p == close) return abandon();
-          const auto day =
+          p = byte_scan::Find(p, end_, '"');
+          if (p == end_ || byte_scan::Find(value, p, '>') != p) return abandon(PlainRow::NotPlain);
+          const int day =
               DayNumberFromXmlDate(std::string_view(value, static_cast<std::size_t>(p - value)));
           ++p;
           if (!day) break;
-          if (limit - at < 4) return abandon();
-          WriteLittleEndian(at, static_cast<std::uint32_t>(*day), 4);
+          if (limit - at < 4) return abandon(PlainRow::NoRoom);
+          WriteLittleEndian(at, static_cast<std::uint32_t>(day), 4);
           at += 4;
           EntryLayout::SetStatus(entry, *f, 0);
           break;
         }
         case FieldKind::String:
         case FieldKind::Memo: {
-          if (static_cast<std::size_t>(limit - at) < l.size) return abandon();
+          if (static_cast<std::size_t>(limit - at) < l.size) return abandon(PlainRow::NoRoom);
           char* const text = at + l.size;
           char* out = text;
-          if (!CopyValue(p, out, limit)) return abandon();
+          if (!CopyValue(p, out, limit)) {
+            return abandon(out >= limit ? PlainRow::NoRoom : PlainRow::NotPlain);
+          }
           std::size_t length = static_cast<std::size_t>(out - text);
           if (fields[*f].kind == FieldKind::Memo && length == 0) break;  // an empty memo is absent
           if (length > static_cast<std::size_t>(fields[*f].width) &&
@@ -389,7 +411,7 @@ class XmlPacketReader {
           break;
         }
         default:
-          return abandon();
+          return abandon(PlainRow::NotPlain);
       }
       next = *f + 1;
     }
@@ -398,22 +420,25 @@ class XmlPacketReader {
     content_.arena.Shrink(entry, room, size);
     content_.versions.push_back({entry, static_cast<std::uint32_t>(size), 0});
     cursor_.MoveTo(p);
-    return true;
+    return PlainRow::Read;
   }
 
   // The field whose 'name="' stands at p, when it comes at `next` or after: the expected one
   // is compared in place, any other is looked up by its name, so that a row costs the same
   // however many fields it passes over.
-  std::optional<std::size_t> NextPlainField(const char* p, const char* close, std::size_t next) {
-    if (next < openings_.size() && openings_[next].Matches(p, close)) return next;
+  // Neither reaches past a '>', where the tag ends.
+  std::optional<std::size_t> NextPlainField(const char* p, const char* end, std::size_t next) {
+    if (next < openings_.size() && openings_[next].Matches(p, end)) return next;
     const char* equals = p;
-    while (equals < close && *equals != '=' && equals - p <= static_cast<long>(kMaxNameLength))
+    while (equals < end && *equals != '=' && *equals != '>' &&
+           equals - p <= static_cast<long>(kMaxNameLength)) {
       ++equals;
-    if (equals == close || *equals != '=') return std::nullopt;
+    }
+    if (equals == end || *equals != '=') return std::nullopt;
     const auto it =
         fieldOfAttribute_.find(std::string_view(p, static_cast<std::size_t>(equals - p)));
     if (it == fieldOfAttribute_.end() || it->second < next) return std::nullopt;
-    if (!openings_[it->second].Matches(p, close)) return std::nullopt;
+    if (!openings_[it->second].Matches(p, end)) return std::nullopt;
     return it->second;
   }
 
@@ -526,9 +551,9 @@ class XmlPacketReader {
     const std::string_view raw = slot.raw;
     switch (field.kind) {
       case FieldKind::Date: {
-        const auto day = DayNumberFromXmlDate(raw);
+        const int day = DayNumberFromXmlDate(raw);
         if (!day) return false;
-        WriteLittleEndian(at, static_cast<std::uint32_t>(*day), 4);
+        WriteLittleEndian(at, static_cast<std::uint32_t>(day), 4);
         at += 4;
         return true;
       }

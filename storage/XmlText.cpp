@@ -169,7 +169,7 @@ void AppendEscaped(std::string& out, std::string_view text) {
   out.resize(static_cast<std::size_t>(EscapeTo(out.data() + used, text) - out.data()));
 }
 
-char DecodeReference(std::string_view afterAmpersand, std::size_t& length) {
+char DecodeAnyReference(std::string_view afterAmpersand, std::size_t& length) {
   unsigned char number;
   char named;
   if (NumericReference(afterAmpersand, number, length)) return static_cast<char>(number);

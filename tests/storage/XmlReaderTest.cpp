@@ -83,6 +83,10 @@ TEST(XmlReader, DecodesValues) {
       {"Name=\"" + Cp932("ソ\\") + "\"",
        {absent, absent, Cp932("ソ\\"), absent, absent, absent, absent}},
       {"Name=\"a\nb\"", {absent, absent, "a\nb", absent, absent, absent, absent}},
+      {"Name=\"&#0925;&#092;&#92;\"", {absent, absent, "\x9D\\\\", absent, absent, absent, absent}},
+      // A row far longer than most is read whole.
+      {"Memo=\"" + std::string(9000, 'm') + "\" PicName=\"p\"",
+       {absent, absent, absent, absent, absent, std::string(9000, 'm'), "p"}},
       // Order does not matter; names match to the byte; unknown ones are ignored.
       {"PicName=\"p\" date=\"20050612\" Fish=\"x\" Date=\"20040608\"",
        {"2004/06/08", absent, absent, absent, absent, absent, "p"}},
@@ -161,6 +165,11 @@ TEST(XmlReader, RejectsWhatTheDialectRefuses) {
       {"tab after an element name", replaced(document, "<ROW ", "<ROW\t"), kXmlBadTag},
       {"line break after ROW", replaced(document, "<ROW ", "<ROW\n"), kXmlBadTag},
       {"unescaped '>' in a value", replaced(document, "Name=\"a\"", "Name=\"a>b\""), kXmlOpenAtEnd},
+      {"unescaped '>' in a date", replaced(document, "Name=\"a\"", "Date=\"2005>0612\""),
+       kXmlOpenAtEnd},
+      {"unescaped '>' in an attribute name",
+       replaced(replaced(document, "\"Weather\"", "\"W&gt;\""), "Name=\"a\"", "W>=\"a\""),
+       kXmlTextOutsideTags},
       {"text between elements", replaced(document, "<ROW ", "x<ROW "), kXmlTextOutsideTags},
       {"end tag of another element", replaced(document, "</ROWDATA>", "</ROWDATA2>"),
        kXmlEndTagMismatch},
