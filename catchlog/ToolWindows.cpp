@@ -5,6 +5,7 @@
 #include "tools/UcsvExport.h"
 #include "tools/UcsvImport.h"
 #include "tools/UfindCatch.h"
+#include "tools/UphotoImport.h"
 #include "tools/Useason.h"
 
 ToolWindows::ToolWindows(CatchLogAccess& catchLog) : catchLog_(catchLog) {}
@@ -30,4 +31,9 @@ void ToolWindows::OpenCsvExport() {
 void ToolWindows::OpenCsvImport() {
   if (!csvImport_) csvImport_ = std::make_unique<TfrmCsvImport>(catchLog_);
   csvImport_->Present();
+}
+
+void ToolWindows::OpenPhotoImport() {
+  if (!photoImport_) photoImport_ = std::make_unique<TfrmPhotoImport>(catchLog_);
+  photoImport_->Present();
 }

@@ -6,6 +6,7 @@ class CatchLogAccess;
 class TfrmCsvExport;
 class TfrmCsvImport;
 class TfrmFindCatch;
+class TfrmPhotoImport;
 class TfrmSeason;
 
 // The tool windows of the catch log window, each made on its first use, shown without
@@ -22,10 +23,12 @@ class ToolWindows {
   // The CSV windows open here; the export offers the range the season window shows.
   void OpenCsvExport();
   void OpenCsvImport();
+  void OpenPhotoImport();
 
   // nullptr until first opened.
   TfrmFindCatch* Find() const { return find_.get(); }
   TfrmSeason* Season() const { return season_.get(); }
+  TfrmPhotoImport* PhotoImport() const { return photoImport_.get(); }
 
  private:
   CatchLogAccess& catchLog_;
@@ -33,4 +36,5 @@ class ToolWindows {
   std::unique_ptr<TfrmSeason> season_;
   std::unique_ptr<TfrmCsvExport> csvExport_;
   std::unique_ptr<TfrmCsvImport> csvImport_;
+  std::unique_ptr<TfrmPhotoImport> photoImport_;
 };
