@@ -15,6 +15,7 @@
 #include "platform/MessageText.h"
 #include "platform/NewFileCopy.h"
 #include "storage/CatchFinder.h"
+#include "storage/ContentHash.h"
 #include "storage/RecordStore.h"
 
 namespace photo_import {
@@ -57,6 +58,38 @@ std::string Suffix(int n) {
   return {static_cast<char>('a' + pair / 26), static_cast<char>('a' + pair % 26)};
 }
 constexpr int kSuffixes = 1 + 26 + 26 * 26;
+
+// Files of one size are told apart by a hash of their bytes, each file read once, before two
+// are compared byte for byte: many photos of one size cost a reading each, not one a pair.
+class HashesOfFiles {
+ public:
+  // Whether the two files of one size hold the same bytes; `many` when either may be compared
+  // with others too, which makes hashing them worth it.
+  bool Same(const std::string& a, const std::string& b, bool many) {
+    if (many) {
+      const std::optional<std::uint64_t> hashA = HashOf(a), hashB = HashOf(b);
+      if (!hashA || !hashB || *hashA != *hashB) return false;
+    }
+    return files::SameContent(a, b);
+  }
+
+ private:
+  std::optional<std::uint64_t> HashOf(const std::string& path) {
+    if (const auto known = hashes_.find(path); known != hashes_.end()) return known->second;
+    std::optional<std::uint64_t> hash;
+    try {
+      const ByteBuffer bytes = files::ReadWholeFile(path, kLargestHashed);
+      hash = ContentHash(bytes.View());
+    } catch (const Failure&) {
+      // Unreadable: it equals nothing.
+    }
+    hashes_.emplace(path, hash);
+    return hash;
+  }
+
+  static constexpr std::size_t kLargestHashed = std::size_t{1} << 30;
+  std::map<std::string, std::optional<std::uint64_t>> hashes_;
+};
 
 bool StoredName(const std::set<std::string>& names, std::string_view name) {
   return names.contains(std::string(name));
@@ -162,25 +195,26 @@ std::optional<std::vector<PlannedPhoto>> Plan(const std::vector<Photo>& photos,
                                               const Holdings& holdings,
                                               const std::function<bool()>& stopped) {
   std::vector<PlannedPhoto> plan(photos.size());
-  std::multimap<std::uint64_t, const Holdings::File*> folderBySize;
+  std::multimap<std::uint64_t, std::string> folderBySize;
   for (const Holdings::File& file : holdings.files)
-    folderBySize.emplace(file.size, &file);
+    folderBySize.emplace(file.size, holdings.pictureFolder + file.name);
   std::multimap<std::uint64_t, std::size_t> chosenBySize;
+  HashesOfFiles hashes;
   for (std::size_t i = 0; i < photos.size(); ++i) {
     if (stopped && stopped()) return std::nullopt;
     const Photo& photo = photos[i];
     PlannedPhoto& planned = plan[i];
     const auto [first, last] = folderBySize.equal_range(photo.size);
     for (auto file = first; file != last && planned.verdict == Verdict::Add; ++file) {
-      if (files::SameContent(holdings.pictureFolder + file->second->name, photo.path)) {
+      if (hashes.Same(file->second, photo.path, std::distance(first, last) > 1)) {
         planned.verdict = Verdict::Duplicate;
         planned.reason =
-            FormatText(Cp932("画像フォルダの %s と同じ写真です"), {file->second->name});
+            FormatText(Cp932("画像フォルダの %s と同じ写真です"), {FileNameOf(file->second)});
       }
     }
     const auto [same, end] = chosenBySize.equal_range(photo.size);
     for (auto earlier = same; earlier != end && planned.verdict == Verdict::Add; ++earlier) {
-      if (files::SameContent(photos[earlier->second].path, photo.path)) {
+      if (hashes.Same(photos[earlier->second].path, photo.path, std::distance(same, end) > 1)) {
         planned.verdict = Verdict::Duplicate;
         planned.reason = FormatText(Cp932("%s と同じ写真です"), {photos[earlier->second].path});
       }

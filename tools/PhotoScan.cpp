@@ -116,9 +116,9 @@ std::vector<std::string> ListPhotos(const std::vector<std::string>& chosen,
   namespace fs = std::filesystem;
   std::vector<std::string> photos;
   const auto take = [&](const fs::path& path) {
-    // A name without a CP932 form cannot be named by the program and is left out.
-    std::optional<std::string> name = cp932::FromUtf8(path.string());
-    if (name && IsPhotoName(*name) && files::FileExists(*name)) photos.push_back(*std::move(name));
+    // Characters without a CP932 form come in escaped and go back out as they were.
+    std::string name = cp932::FromSystemName(path.string());
+    if (IsPhotoName(name) && files::FileExists(name)) photos.push_back(std::move(name));
   };
   for (const std::string& path : chosen) {
     const std::optional<std::string> system = cp932::ToSystemName(path);

@@ -9,10 +9,15 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/MessageDialog.h"
@@ -29,7 +34,9 @@
 #include "pictures/UzoomUpPic.h"
 #include "platform/Failure.h"
 #include "platform/MessageText.h"
+#include "tests/support/ExifSegment.h"
 #include "tools/UfindCatch.h"
+#include "tools/UphotoImport.h"
 #include "tools/Useason.h"
 
 namespace {
@@ -75,6 +82,34 @@ void SaveNextBox(const std::string& folder, const char* name) {
     }
     box->close();
   });
+}
+
+// A phone's folder of the day's photos: the demo's photographs with the times a phone
+// records, one of them also kept in the picture folder already, and a screenshot without any.
+void WriteDayOfPhotos(const std::string& pictureFolder, const std::string& dcim) {
+  std::vector<std::string> photos;
+  for (const auto& entry : std::filesystem::directory_iterator(pictureFolder)) {
+    if (entry.path().extension() == ".jpeg") photos.push_back(entry.path().string());
+  }
+  std::sort(photos.begin(), photos.end());
+  std::filesystem::create_directories(dcim + "/100APPLE");
+  const char* const stamps[] = {"2025:05:03 05:42:08", "2025:05:03 06:15:12", "2025:05:03 06:15:12",
+                                "2025:05:03 09:03:55"};
+  for (std::size_t i = 0; i < photos.size() && i < std::size(stamps); ++i) {
+    std::ifstream in(photos[i], std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    exif_segment::Facts facts;
+    facts.takenAt = stamps[i];
+    facts.takenAtOffset = "+09:00";
+    char name[64];
+    std::snprintf(name, sizeof name, "/100APPLE/IMG_%04zu.JPG", 4821 + i);
+    std::ofstream(dcim + name, std::ios::binary) << exif_segment::WithExif(bytes, facts);
+  }
+  if (!photos.empty()) {
+    std::filesystem::copy_file(photos.front(), dcim + "/100APPLE/IMG_4790.JPG");
+    std::filesystem::copy_file(photos.back(), dcim + "/Screenshot_20250503.jpg");
+  }
+  std::ofstream(dcim + "/100APPLE/IMG_4822.AAE") << "<plist/>";
 }
 
 }  // namespace
@@ -152,6 +187,17 @@ int main(int argc, char** argv) {
     if (TfrmSeason* season = frmTarnwick->toolWindows.Season()) {
       Save(*season, folder, "season.png");
       season->hide();
+    }
+    frmTarnwick->ToolPhotoImport->trigger();
+    if (TfrmPhotoImport* photos = frmTarnwick->toolWindows.PhotoImport()) {
+      QTemporaryDir dcim;
+      WriteDayOfPhotos(frmTarnwick->PictureFolderPath(), dcim.path().toStdString());
+      photos->ShowPhotosOf({dcim.path().toStdString()});
+      while (photos->Working())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+      photos->grdPreview->selectRow(1);
+      Save(*photos, folder, "photoimport.png");
+      photos->hide();
     }
     SaveNextBox(folder, "failurebox-empty.png");
     failure_boundary::Report(Failure(""));
