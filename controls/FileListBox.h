@@ -7,7 +7,8 @@
 #include <vector>
 
 // A list of the files of a folder that match a mask ("*.*", or "*." and an extension with
-// letter case ignored; folders and hidden files never show), one name a line, kept sorted.
+// letter case ignored, or several joined by ";"; folders and hidden files never show), one
+// name a line, kept sorted.
 // Reading it makes its folder the process's current directory.
 class FileListBox : public QListWidget {
  public:

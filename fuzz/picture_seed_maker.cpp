@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "bench/CraftedJpeg.h"
+#include "tests/support/ExifSegment.h"
+#include "tests/support/HeifEncoding.h"
 
 namespace {
 
@@ -334,11 +336,73 @@ void JpegSeeds(const std::filesystem::path& folder) {
   plain.fill(qRgb(40, 90, 160));
   Write(folder / "plain-12mp.jpeg", Encoded(plain, "jpeg", 50));
   ManyScanSeeds(folder, Encoded(gradient, "jpeg", 75, true));
+  for (int orientation = 2; orientation <= 8; ++orientation) {
+    Write(folder / ("turned-" + std::to_string(orientation) + ".jpeg"),
+          exif_segment::WithExif(Encoded(gradient, "jpeg"), {orientation}));
+  }
+  Write(folder / "turned-progressive.jpeg",
+        exif_segment::WithExif(Encoded(noise, "jpeg", 40, true), {6}));
+}
+
+// HEIF files of each orientation, a larger noisy one, and damaged copies of them: cut short,
+// and with bytes overwritten in their boxes and in their coded data.
+void HeifSeeds(const std::filesystem::path& folder) {
+  const QImage gradient = Gradient(64, 48).convertToFormat(QImage::Format_RGB32);
+  std::vector<std::string> made;
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    made.push_back(heif_encoding::Encode(gradient, orientation, 60));
+    Write(folder / ("turned-" + std::to_string(orientation) + ".heic"), made.back());
+  }
+  QImage noise(640, 480, QImage::Format_RGB32);
+  QRandomGenerator random(17);
+  for (int y = 0; y < noise.height(); ++y) {
+    for (int x = 0; x < noise.width(); ++x)
+      noise.setPixel(x, y, random.generate());
+  }
+  made.push_back(heif_encoding::Encode(noise, 6, 30));
+  Write(folder / "noise.heic", made.back());
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const std::string& file = made[i];
+    if (file.empty()) continue;
+    const std::string name = "damaged-" + std::to_string(i + 1);
+    Write(folder / (name + "-cut.heic"), file.substr(0, file.size() * 2 / 3));
+    std::string boxes = file, data = file;
+    for (std::size_t at = 24; at < 400 && at < file.size(); at += 37)
+      boxes[at] = static_cast<char>(boxes[at] ^ 0x5A);
+    for (std::size_t at = file.size() / 2; at < file.size(); at += 53)
+      data[at] = static_cast<char>(~data[at]);
+    Write(folder / (name + "-boxes.heic"), boxes);
+    Write(folder / (name + "-data.heic"), data);
+  }
+}
+
+// Exif data as JPEG files and as the bare blocks HEIF files carry, in both byte orders, with
+// every fact and a thumbnail, and the same behind other segments.
+void ExifSeeds(const std::filesystem::path& folder) {
+  const std::string photo = Encoded(Gradient(64, 48).convertToFormat(QImage::Format_RGB32), "jpeg");
+  const std::string thumbnail =
+      Encoded(Gradient(16, 12).convertToFormat(QImage::Format_RGB32), "jpeg");
+  for (const bool bigEndian : {false, true}) {
+    const exif_segment::Facts facts{6, "2025:05:03 06:15:12", "+09:00", thumbnail, bigEndian};
+    const std::string order = bigEndian ? "big" : "little";
+    Write(folder / ("photo-" + order + ".jpeg"), exif_segment::WithExif(photo, facts));
+    const std::string tiff = exif_segment::TiffBlock(facts);
+    Write(folder / ("block-" + order + ".tiff"), tiff);
+    Write(folder / ("heif-block-" + order + ".exif"),
+          std::string("\0\0\0\6Exif\0\0", 10) + tiff);
+  }
+  Write(folder / "no-thumbnail.jpeg",
+        exif_segment::WithExif(photo, {3, "2024:12:31 23:59:59", std::nullopt}));
+  std::string behind = photo.substr(0, 2);
+  for (int i = 0; i < 40; ++i)
+    behind += crafted_jpeg::Marker(0xE2, std::string(30, 'x'));
+  Write(folder / "behind-segments.jpeg",
+        exif_segment::WithExif(behind + photo.substr(2), {8, "2025:01:01 00:00:00"}));
 }
 
 }  // namespace
 
-// picture_seed_maker FOLDER: writes FOLDER/bitmap, icon, metafile and jpeg.
+// picture_seed_maker FOLDER: writes FOLDER/bitmap, icon, metafile, jpeg, exif and heif.
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
@@ -351,7 +415,9 @@ int main(int argc, char** argv) {
       {"bitmap", BitmapSeeds},
       {"icon", IconSeeds},
       {"metafile", MetafileSeeds},
-      {"jpeg", JpegSeeds}};
+      {"jpeg", JpegSeeds},
+      {"exif", ExifSeeds},
+      {"heif", HeifSeeds}};
   for (const auto& [name, make] : kinds) {
     std::filesystem::create_directories(top / name);
     make(top / name);

@@ -3,7 +3,6 @@
 #include "pictures/DibDecoder.h"
 #include "pictures/LittleEndian.h"
 #include "pictures/PictureFailures.h"
-#include "pictures/PixelDrawing.h"
 #include "platform/Failure.h"
 #include "platform/MessageText.h"
 
@@ -22,8 +21,4 @@ QImage ReadBitmapFile(std::string_view file) {
 
 }  // namespace
 
-BitmapPicture::BitmapPicture(std::string_view file) : pixels_(ReadBitmapFile(file)) {}
-
-void BitmapPicture::Draw(QPainter& painter, const QRect& destination) const {
-  drawing_.Draw(painter, destination, pixels_);
-}
+BitmapPicture::BitmapPicture(std::string_view file) : PixelsPicture(ReadBitmapFile(file)) {}

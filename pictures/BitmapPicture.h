@@ -1,22 +1,12 @@
 #pragma once
 
-#include <QImage>
-
 #include <string_view>
 
-#include "pictures/LoadedPicture.h"
-#include "pictures/PixelDrawing.h"
+#include "pictures/PixelsPicture.h"
 
 // A bitmap file: decoded when it is read; a file of no bytes is an empty 0 x 0 bitmap.
-class BitmapPicture : public LoadedPicture {
+class BitmapPicture : public PixelsPicture {
  public:
   // Fails with the messages of the bitmap reader ("BM" and the plane count checked here).
   explicit BitmapPicture(std::string_view file);
-
-  QSize Size() const override { return pixels_.size(); }
-  void Draw(QPainter& painter, const QRect& destination) const override;
-
- private:
-  QImage pixels_;
-  mutable PixelDrawing drawing_;  // a cache of the last resampling
 };

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // The few facts of a photo's Exif data the program uses. Positions (GPS) are never read, so
@@ -31,3 +32,8 @@ ExifFacts ReadJpegExif(std::span<const std::uint8_t> jpegFile);
 // A TIFF-structured Exif block: from the TIFF header on, or after "Exif\0\0", or as a HEIF file
 // carries it (a 4-byte big-endian offset to the TIFF header first).
 ExifFacts ReadTiffExif(std::span<const std::uint8_t> exifBlock);
+
+// The bytes of a text as the readers take them.
+inline std::span<const std::uint8_t> AsBytes(std::string_view bytes) {
+  return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}

@@ -15,6 +15,7 @@
 #include <jpeglib.h>
 
 #include "app/StopSignals.h"
+#include "pictures/Orientation.h"
 #include "pictures/PixelImage.h"
 #include "platform/MessageText.h"
 
@@ -195,10 +196,11 @@ class Decompressor {
   Errors errors_{};
 };
 
-// Settings of the decoding, then the room for the output counted against the memory cap. A
+// Settings of the decoding, then the room for the output counted against the memory cap (with
+// the rows decoded at once before they are placed upright when the picture is turned). A
 // preview (`scaleDenom` above 1) is made by the library's own scaling, with its fast integer
 // transform, and always in colour.
-void SetUpDecoding(j_decompress_ptr info, unsigned scaleDenom = 1) {
+void SetUpDecoding(j_decompress_ptr info, bool turned, unsigned scaleDenom = 1) {
   info->scale_num = 1;
   info->scale_denom = scaleDenom;
   info->dct_method = scaleDenom == 1 ? JDCT_FLOAT : JDCT_IFAST;
@@ -213,8 +215,8 @@ void SetUpDecoding(j_decompress_ptr info, unsigned scaleDenom = 1) {
     info->out_color_space = JCS_EXT_BGRA;
   }
   jpeg_calc_output_dimensions(info);
-  const std::uint64_t output =
-      pixel_image::BytesPerLine(info->output_width, grey ? 8 : 32) * info->output_height;
+  const std::uint64_t output = pixel_image::BytesPerLine(info->output_width, grey ? 8 : 32) *
+                               (info->output_height + (turned ? kRowsAtOnce : 0));
   if (!pixel_image::Fits(info->output_width, info->output_height, grey ? 8 : 32) ||
       output >= kDecodingMemoryCap) {
     ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
@@ -223,9 +225,12 @@ void SetUpDecoding(j_decompress_ptr info, unsigned scaleDenom = 1) {
   info->mem->max_memory_to_use = static_cast<long>(kDecodingMemoryCap - output);
 }
 
-QImage ImageForOutput(j_decompress_ptr info) {
-  const auto width = static_cast<int>(info->output_width);
-  const auto height = static_cast<int>(info->output_height);
+QSize StoredSize(j_decompress_ptr info) {
+  return {static_cast<int>(info->output_width), static_cast<int>(info->output_height)};
+}
+
+QImage ImageForOutput(j_decompress_ptr info, QSize size) {
+  const int width = size.width(), height = size.height();
   if (info->out_color_space != JCS_GRAYSCALE) {
     return pixel_image::Allocate(width, height, QImage::Format_RGB32);
   }
@@ -256,7 +261,8 @@ JpegHeader ReadJpegHeader(std::string_view bytes) {
           info->jpeg_color_space == JCS_GRAYSCALE};
 }
 
-JpegDecoding DecodeJpeg(std::string_view bytes) {
+JpegDecoding DecodeJpeg(std::string_view bytes, int orientation) {
+  const bool turned = orientation != 1;
   ++decodings;
   Decompressor decompressor;
   const j_decompress_ptr info = decompressor.Info();
@@ -271,37 +277,49 @@ JpegDecoding DecodeJpeg(std::string_view bytes) {
   const int startCode = decompressor.Attempt([&] {
     decompressor.Start(bytes);
     monitor.Attach(info);
-    SetUpDecoding(info);
+    SetUpDecoding(info, turned);
     monitor.CountInput(info);
     jpeg_start_decompress(info);
     monitor.Output();
   });
   if (std::optional<JpegDecoding> failure = failed(startCode)) return *std::move(failure);
 
-  QImage image;
+  const QSize stored = StoredSize(info);
+  QImage image, strip;
   try {
-    image = ImageForOutput(info);
+    image = ImageForOutput(info, orientation::UprightSize(stored, orientation));
+    // A turned picture's rows are decoded a few at a time and then placed upright.
+    if (turned) strip = ImageForOutput(info, QSize(stored.width(), kRowsAtOnce));
   } catch (const std::bad_alloc&) {
     image = QImage();
   }
-  if (image.isNull()) return {QImage(), JpegFailure(JERR_OUT_OF_MEMORY)};
-  unsigned char* const pixels = image.bits();
-  const auto bytesPerLine = static_cast<std::size_t>(image.bytesPerLine());
+  if (image.isNull() || (turned && strip.isNull())) {
+    return {QImage(), JpegFailure(JERR_OUT_OF_MEMORY)};
+  }
+  unsigned char* const pixels = turned ? strip.bits() : image.bits();
+  const auto bytesPerLine =
+      static_cast<std::size_t>(turned ? strip.bytesPerLine() : image.bytesPerLine());
   const int code = decompressor.Attempt([&] {
     JSAMPROW rows[kRowsAtOnce];
     while (info->output_scanline < info->output_height) {
       const JDIMENSION first = info->output_scanline;
       const JDIMENSION count = std::min(kRowsAtOnce, info->output_height - first);
       for (JDIMENSION i = 0; i < count; ++i)
-        rows[i] = pixels + (first + i) * bytesPerLine;
-      if (jpeg_read_scanlines(info, rows, count) == 0) break;
+        rows[i] = pixels + (turned ? i : first + i) * bytesPerLine;
+      const JDIMENSION read = jpeg_read_scanlines(info, rows, count);
+      if (turned) {
+        orientation::PlaceRows(pixels, strip.bytesPerLine(), static_cast<int>(first),
+                               static_cast<int>(read), stored, orientation, image);
+      }
+      if (read == 0) break;
     }
   });
   std::optional<JpegDecoding> failure = failed(code);
   if (failure && failure->abandoned) return *std::move(failure);
   const auto decoded = static_cast<int>(info->output_scanline);
-  if (decoded != image.height()) {
-    image = decoded == 0 ? QImage() : image.copy(0, 0, image.width(), decoded);
+  if (decoded != stored.height()) {
+    image = decoded == 0 ? QImage()
+                         : image.copy(orientation::UprightPartOfRows(decoded, stored, orientation));
   }
   return {std::move(image), failure ? std::move(failure->failure) : std::nullopt};
 }
@@ -318,14 +336,14 @@ QImage DecodeJpegPreview(std::string_view bytes, int longestSide) {
     unsigned denom = 1;
     while (denom < 8 && longest / (denom * 2) >= static_cast<JDIMENSION>(longestSide))
       denom *= 2;
-    SetUpDecoding(info, denom);
+    SetUpDecoding(info, false, denom);
     monitor.CountInput(info);
     jpeg_start_decompress(info);
     monitor.Output();
   });
   if (startCode != 0 || monitor.Reason() != Cut::None) return {};
   try {
-    image = ImageForOutput(info);
+    image = ImageForOutput(info, StoredSize(info));
   } catch (const std::bad_alloc&) {
     return {};
   }

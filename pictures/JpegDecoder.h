@@ -35,7 +35,9 @@ struct JpegDecoding {
 // before the image is made. Decoding stops after the last row: what follows the image is not read.
 // A file whose scans would make the library walk the picture's blocks far more often than any
 // honest file does fails before its pixels are made; a stop signal gives the decoding up.
-JpegDecoding DecodeJpeg(std::string_view bytes);
+// The pixels are placed upright as the Exif `orientation` (1 to 8) says; after a failure the
+// image is the upright part the decoded rows fill.
+JpegDecoding DecodeJpeg(std::string_view bytes, int orientation = 1);
 
 // A small picture for a preview, made quickly: the library scales the image down by 2, 4 or 8
 // to the smallest size whose longer side still reaches `longestSide` (or the least it can),

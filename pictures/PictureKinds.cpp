@@ -9,7 +9,7 @@
 namespace {
 
 // In the order the kinds are registered: the first four when the table is first used, the
-// two JPEG rows when the JPEG support starts.
+// two JPEG rows when the JPEG support starts, then the kinds phones and apps write.
 const std::vector<PictureKindRow>& Table() {
   static const std::vector<PictureKindRow> rows{
       {"wmf", Cp932("メタファイル"), PictureKind::Metafile},
@@ -18,6 +18,10 @@ const std::vector<PictureKindRow>& Table() {
       {"bmp", Cp932("ビットマップ"), PictureKind::Bitmap},
       {"jpeg", Cp932("JPEG イメージファイル"), PictureKind::Jpeg},
       {"jpg", Cp932("JPEG イメージファイル"), PictureKind::Jpeg},
+      {"heic", Cp932("HEIF イメージファイル"), PictureKind::Heif},
+      {"heif", Cp932("HEIF イメージファイル"), PictureKind::Heif},
+      {"png", Cp932("PNG イメージファイル"), PictureKind::Png},
+      {"webp", Cp932("WebP イメージファイル"), PictureKind::WebP},
   };
   return rows;
 }
@@ -43,4 +47,8 @@ PictureKind PictureKindOf(std::string_view path) {
     if (row->extension == lower) return row->kind;
   }
   throw Failure(FormatText(Cp932("拡張子 .%s の画像形式は処理できません"), {extension}));
+}
+
+std::string PhotoMasks() {
+  return "*.jpeg;*.heic;*.heif;*.png;*.webp";
 }

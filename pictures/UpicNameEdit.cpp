@@ -15,6 +15,7 @@
 #include "controls/TaskBarEntry.h"
 #include "controls/WindowLook.h"
 #include "pictures/PictureControl.h"
+#include "pictures/PictureKinds.h"
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
 #include "platform/FileSystem.h"
@@ -121,7 +122,7 @@ void TfrmPicNameEdit::FormCreate() {
 }
 
 void TfrmPicNameEdit::FormShow() {
-  if (FileListBox1->SetMask("*.jpeg")) FileListBox1->Read();
+  if (FileListBox1->SetMask(PhotoMasks())) FileListBox1->Read();
   ApplyPictureFolder();
 }
 

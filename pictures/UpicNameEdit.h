@@ -13,7 +13,7 @@ class Panel;
 class PictureControl;
 class QPushButton;
 
-// The picture rename window: the JPEG files of the picture folder on the left, a preview of
+// The picture rename window: the photos of the picture folder on the left, a preview of
 // the chosen one on the right, and the fields to rename it. Closing it only hides it; the
 // list, its selection, the fields and the preview stay for the next showing.
 class TfrmPicNameEdit : public QWidget {

@@ -96,8 +96,12 @@ bool IsRegularFile(DIR* dir, const dirent& entry) {
   return fstatat(dirfd(dir), entry.d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
 }
 
-// The mask is "*.*" or "*." and an extension.
+// The mask is "*.*" or "*." and an extension, or several of these joined by ";".
 bool MatchesMask(std::string_view name, std::string_view mask) {
+  if (const std::size_t semicolon = mask.find(';'); semicolon != std::string_view::npos) {
+    return MatchesMask(name, mask.substr(0, semicolon)) ||
+           MatchesMask(name, mask.substr(semicolon + 1));
+  }
   if (mask == "*.*") return true;
   if (!mask.starts_with("*.")) return false;
   // The ending starts with '.', which is never the second byte of a double-byte character,

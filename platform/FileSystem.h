@@ -77,7 +77,8 @@ void SetCurrentDirectory(std::string_view path);
 std::string ResolveFolder(std::string_view folder);
 
 // Names (without folder) of the files in `folder` matching `mask`, which is "*.*" for every
-// file or "*." followed by an extension compared without regard to letter case. Folders,
+// file or "*." followed by an extension compared without regard to letter case, or several
+// of these joined by ";" (a name matching any of them). Folders,
 // ".", ".." and hidden files (names beginning with ".") are skipped. Order is the
 // directory's own. Fails like SetCurrentDirectory when the folder cannot be read.
 std::vector<std::string> SearchFolder(std::string_view folder, std::string_view mask);

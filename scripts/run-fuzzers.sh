@@ -2,7 +2,7 @@
 # Runs each fuzz target for the given number of seconds on a corpus of its own, and prints
 # libFuzzer's closing figures: executions, coverage (cov, ft), peak memory, any finding, and
 # the corpus with its largest input. A third argument, "storage" or "pictures", runs only
-# those targets.
+# those targets; a target's name runs only that one.
 #
 # Every target takes inputs as long as the structures its readers handle, mutated at any length
 # from the start rather than grown a little at a time, and any input slower than 2 s is a
@@ -21,6 +21,7 @@ run() {
   max_len=$2
   rss=$3
   shift 3
+  case "$only" in all | storage | pictures | "$target") ;; *) return 0 ;; esac
   corpus="$build/corpus/$target"
   log="$build/logs/$target.log"
   mkdir -p "$corpus" "$build/logs" "$build/artifacts"
@@ -72,3 +73,7 @@ run bitmap_picture_fuzzer 1048576 4096 "$(picture_seeds bitmap bmp)"
 run icon_picture_fuzzer 1048576 4096 "$(picture_seeds icon ico cur)"
 run metafile_picture_fuzzer 1048576 4096 "$(picture_seeds metafile wmf emf)"
 run jpeg_picture_fuzzer 1048576 4096 "$(picture_seeds jpeg jpg jpeg)"
+# HEIF: files made by libheif's encoder and damaged copies of them.
+run heif_picture_fuzzer 1048576 4096 "$(picture_seeds heif heic heif)"
+# The Exif reader: its structures are small, but a JPEG file's segments before them are not.
+run exif_reader_fuzzer 1048576 2048 "$(picture_seeds exif jpg jpeg)"

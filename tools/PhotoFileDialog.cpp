@@ -30,8 +30,11 @@ std::vector<std::string> ChoosePhotoFiles(QWidget* parent) {
   SetUp(dialog);
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setNameFilters({ToQt(Cp932("写真")) + QStringLiteral(" (*.jpg *.jpeg *.JPG *.JPEG)"),
-                         ToQt(Cp932("すべてのファイル")) + QStringLiteral(" (*)")});
+  dialog.setNameFilters(
+      {ToQt(Cp932("写真")) +
+           QStringLiteral(" (*.jpg *.jpeg *.heic *.heif *.png *.webp *.JPG *.JPEG *.HEIC *.HEIF "
+                          "*.PNG *.WEBP)"),
+       ToQt(Cp932("すべてのファイル")) + QStringLiteral(" (*)")});
   std::vector<std::string> paths;
   if (dialog.exec() != QDialog::Accepted) return paths;
   for (const QString& file : dialog.selectedFiles())

@@ -3,16 +3,18 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <QImageReader>
-
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <span>
 
 #include "app/StopSignals.h"
 #include "pictures/ExifReader.h"
+#include "pictures/HeifDecoder.h"
 #include "pictures/JpegDecoder.h"
+#include "pictures/Orientation.h"
 #include "pictures/PictureKinds.h"
+#include "pictures/QtImageDecoder.h"
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
 #include "platform/FileSystem.h"
@@ -38,30 +40,13 @@ QImage Fitted(const QImage& image) {
 }
 
 // The thumbnail turned as the photo says it stands (Exif orientation 1 to 8).
-QImage Upright(const QImage& image, int orientation) {
-  QTransform turn;
-  switch (orientation) {
-    case 2:
-      return image.mirrored(true, false);
-    case 3:
-      turn.rotate(180);
-      break;
-    case 4:
-      return image.mirrored(false, true);
-    case 5:
-      return image.mirrored(true, false).transformed(QTransform().rotate(270));
-    case 6:
-      turn.rotate(90);
-      break;
-    case 7:
-      return image.mirrored(true, false).transformed(QTransform().rotate(90));
-    case 8:
-      turn.rotate(270);
-      break;
-    default:
-      return image;
-  }
-  return image.transformed(turn);
+QImage Upright(const QImage& image, int turn) {
+  if (image.isNull() || turn < 2 || turn > 8) return image;
+  const QImage stored = image.convertToFormat(QImage::Format_RGB32);
+  QImage upright(orientation::UprightSize(stored.size(), turn), QImage::Format_RGB32);
+  orientation::PlaceRows(stored.constBits(), stored.bytesPerLine(), 0, stored.height(),
+                         stored.size(), turn, upright);
+  return upright;
 }
 
 void ScanJpeg(int fd, ScannedPhoto& scanned) {
@@ -92,20 +77,26 @@ void ScanJpeg(int fd, ScannedPhoto& scanned) {
   scanned.thumbnail = Upright(Fitted(image), facts.orientation);
 }
 
-void ScanOtherKind(const std::string& systemPath, ScannedPhoto& scanned) {
-  QImageReader reader(QString::fromStdString(systemPath));
-  reader.setAutoTransform(true);
-  const QSize size = reader.size();
-  if (size.isValid())
-    reader.setScaledSize(size.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio));
-  scanned.thumbnail = Fitted(reader.read());
+// HEIF, PNG and WebP photos decoded whole, upright where the kind says how, then made small.
+void ScanOtherKind(int fd, PictureKind kind, ScannedPhoto& scanned) {
+  if (scanned.photo.size > kLargestDecoded) return;
+  const std::optional<std::string> bytes =
+      files::posix::ReadFirstBytes(fd, static_cast<std::size_t>(scanned.photo.size));
+  if (!bytes) return;
+  const QImage image = kind == PictureKind::Heif
+                           ? DecodeHeif(*bytes, scanned.photo.path)
+                           : DecodeWithQtReader(*bytes, kind == PictureKind::Png ? "png" : "webp",
+                                                scanned.photo.path);
+  scanned.thumbnail = Fitted(image);
 }
 
 }  // namespace
 
 bool IsPhotoName(std::string_view path) {
   try {
-    return PictureKindOf(path) == PictureKind::Jpeg;
+    const PictureKind kind = PictureKindOf(path);
+    return kind == PictureKind::Jpeg || kind == PictureKind::Heif || kind == PictureKind::Png ||
+           kind == PictureKind::WebP;
   } catch (const Failure&) {
     return false;
   }
@@ -159,13 +150,16 @@ ScannedPhoto ScanPhoto(const std::string& path) {
   scanned.photo.size = static_cast<std::uint64_t>(status.st_size);
   scanned.photo.taken = photo_import::LocalTimeOf(status.st_mtim.tv_sec);
   try {
-    if (PictureKindOf(path) == PictureKind::Jpeg) {
+    const PictureKind kind = PictureKindOf(path);
+    if (kind == PictureKind::Jpeg) {
       ScanJpeg(file.Get(), scanned);
     } else {
-      ScanOtherKind(*system, scanned);
+      ScanOtherKind(file.Get(), kind, scanned);
     }
   } catch (const Failure&) {
-    // Not a kind of photo after all: no thumbnail.
+    // Damaged, too large or of no photo kind: no thumbnail.
+  } catch (const std::bad_alloc&) {
+    // No memory for its pixels now: no thumbnail either.
   }
   return scanned;
 }

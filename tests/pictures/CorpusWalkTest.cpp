@@ -72,12 +72,15 @@ Outcome LoadAndDraw(const TempFolder& scratch, const std::string& path) {
   return outcome;
 }
 
-// The size the reason gives for a bitmap or a JPEG image ("127x64"), if any.
+// The size the reason gives for a bitmap or a JPEG image ("127x64"), if any; upright, so that
+// a JPEG whose Exif orientation lays it on its side (5 to 8) has its sides exchanged.
 std::optional<QSize> StatedSize(const Row& row) {
   if (row.kind != "bitmap" && row.kind != "jpeg") return std::nullopt;
   std::smatch match;
   if (!std::regex_search(row.reason, match, std::regex("(\\d+)x(\\d+)"))) return std::nullopt;
-  return QSize(std::stoi(match[1]), std::stoi(match[2]));
+  const QSize stored(std::stoi(match[1]), std::stoi(match[2]));
+  const bool onItsSide = std::regex_search(row.reason, std::regex("EXIF orientation [5-8]"));
+  return onItsSide ? stored.transposed() : stored;
 }
 
 // Empty when the outcome is what the row expects, else what went wrong.
@@ -174,7 +177,7 @@ TEST_F(PictureCorpus, CopiesUnderOtherNamesAreReadByTheirNewNames) {
       {"bmpsuite/g/rgb24.bmp", "RGB.BMP", 0, "ok 127x64"},
       {"pillow/hopper.jpg", "HOPPER.JPG", 0, "ok 128x128"},
       {"pillow/hopper.jpg", "hopper.Jpeg", 0, "ok 128x128"},
-      {"bmpsuite/g/rgb24.bmp", "x.PNG", 0, "拡張子 .PNG の画像形式は処理できません"},
+      {"bmpsuite/g/rgb24.bmp", "x.GIF", 0, "拡張子 .GIF の画像形式は処理できません"},
       {"bmpsuite/g/rgb24.bmp", "x.jpeg.bak", 0, "拡張子 .bak の画像形式は処理できません"},
       {"bmpsuite/g/rgb24.bmp", "noextension", 0, "拡張子 . の画像形式は処理できません"},
   };

@@ -13,7 +13,9 @@ TEST(PictureKinds, ExtensionSelectsTheKindInAnyLetterCase) {
       {"/p/Tai.JPG", PictureKind::Jpeg},        {"/p/tai.Jpeg", PictureKind::Jpeg},
       {"/p/a.bmp", PictureKind::Bitmap},        {"/p/a.ICO", PictureKind::Icon},
       {"/p/a.wmf", PictureKind::Metafile},      {"/p/a.Emf", PictureKind::Metafile},
-      {Cp932("/p/ソ.jpeg"), PictureKind::Jpeg},
+      {Cp932("/p/ソ.jpeg"), PictureKind::Jpeg}, {"/p/IMG_0001.HEIC", PictureKind::Heif},
+      {"/p/a.heif", PictureKind::Heif},         {"/p/Screenshot.Png", PictureKind::Png},
+      {"/p/a.WEBP", PictureKind::WebP},
   };
   for (const auto& c : cases)
     EXPECT_EQ(PictureKindOf(c.path), c.kind) << c.path;
@@ -25,7 +27,8 @@ TEST(PictureKinds, AnUnknownExtensionFailsWithItAsWritten) {
   };
   const Case cases[] = {
       {"/p/tai.jpeg.bak", "bak"},
-      {"/p/Tai.PNG", "PNG"},
+      {"/p/Tai.GIF", "GIF"},
+      {"/p/Tai.heics", "heics"},
       {"/p/Pic.Data/tai", ""},
       {"/p/PicData/", ""},
       {"", ""},

@@ -50,7 +50,7 @@ TEST(ReaderFailures, EachReaderFailsWithItsMessageAndTheOldPictureStays) {
       {"sum.wmf", U32(0x9AC6CDD7) + std::string(18, '\0') + std::string(18, '\x01'),
        "メタファイルが不正です"},
       {"text.emf", std::string(200, 'x'), "メタファイルが不正です"},
-      {"tai.PNG", "", "拡張子 .PNG の画像形式は処理できません"},
+      {"tai.GIF", "", "拡張子 .GIF の画像形式は処理できません"},
   };
   const TempFolder folder;
   folder.Write("before.bmp", kShownBefore);

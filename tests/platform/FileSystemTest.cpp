@@ -197,6 +197,8 @@ TEST(FileSystemTest, SearchesFolderByExtension) {
         Cp932("b.ヂ")}},
       {"*.jpeg", {"Tai.jpeg", "aji.JPEG", tai, "link.jpeg"}},
       {"*.JPG", {"saba.jpg"}},
+      {"*.jpg;*.txt", {"saba.jpg", "memo.txt"}},
+      {"*.png;*.jpeg", {"Tai.jpeg", "aji.JPEG", tai, "link.jpeg"}},
       {Cp932("*.ア"), {Cp932("a.ア")}},  // ア and ヂ differ only in a trail byte's letter case
       {"*.peg", {}},
       {"*.png", {}},

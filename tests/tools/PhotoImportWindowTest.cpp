@@ -178,6 +178,29 @@ TEST_F(PhotoImportWindowTest, AFolderOfPhotosIsPreviewedThenEachNewPhotoIsCopied
   EXPECT_FALSE(window.btnAdd->isEnabled());
 }
 
+TEST_F(PhotoImportWindowTest, ThumbnailsStandAsThePhotoSaysAndPngPhotosTakeTheirFilesTime) {
+  exif_segment::Facts turned;
+  turned.takenAt = "2025:05:03 06:15:12";
+  turned.orientation = 6;  // stored lying on its side, as phones store portraits
+  folder.Write("DCIM/portrait.jpg", exif_segment::WithExif(JpegOf(320, 240, Qt::blue), turned));
+  QImage screenshot(200, 100, QImage::Format_RGB32);
+  screenshot.fill(Qt::red);
+  ASSERT_TRUE(screenshot.save(QString::fromStdString(folder.Path("DCIM/finder.png")), "PNG"));
+  window.ShowPhotosOf({folder.Path("DCIM")});
+  WaitUntilIdle();
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0], "finder.png");
+  EXPECT_NE(rows[0][1].find("（ファイルの更新日時）"), std::string::npos);
+  EXPECT_TRUE(rows[0][2].ends_with(".png"));
+  EXPECT_EQ(rows[1][2], "20250503061512.jpg");
+  const QAbstractItemModel& model = *window.grdPreview->model();
+  const QImage png = model.index(0, 0).data(Qt::DecorationRole).value<QImage>();
+  EXPECT_EQ(png.size(), QSize(64, 32));
+  const QImage portrait = model.index(1, 0).data(Qt::DecorationRole).value<QImage>();
+  EXPECT_EQ(portrait.size(), QSize(48, 64));
+}
+
 TEST_F(PhotoImportWindowTest, DuplicatesAreAddedOnlyWhenAskedUnderNamesOfTheirOwn) {
   const std::string photo = PhotoTakenAt("2025:05:03 06:15:12", std::nullopt, Qt::blue);
   folder.Write("DCIM/a.jpg", photo);

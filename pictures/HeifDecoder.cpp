@@ -1,0 +1,93 @@
+#include "pictures/HeifDecoder.h"
+
+#include <libheif/heif.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "pictures/PhotoDecoding.h"
+
+namespace {
+
+// No side of a photo comes near this; libheif refuses larger ones while it reads the file.
+constexpr int kLongestSide = 16384;
+
+struct ContextFree {
+  void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HandleRelease {
+  void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct ImageRelease {
+  void operator()(heif_image* image) const { heif_image_release(image); }
+};
+struct OptionsFree {
+  void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+
+using Image = std::unique_ptr<heif_image, ImageRelease>;
+
+// Turns the decoded RGBA bytes into Qt's 32-bit RGB in place and lets the image own them.
+QImage InPlace(Image decoded, int width, int height) {
+  int stride = 0;
+  uchar* const plane = heif_image_get_plane(decoded.get(), heif_channel_interleaved, &stride);
+  if (plane == nullptr || stride < width * 4 || stride % 4 != 0 ||
+      reinterpret_cast<std::uintptr_t>(plane) % alignof(QRgb) != 0) {
+    return {};
+  }
+  for (int y = 0; y < height; ++y) {
+    uchar* row = plane + static_cast<qsizetype>(y) * stride;
+    for (int x = 0; x < width; ++x, row += 4) {
+      const QRgb pixel = qRgb(row[0], row[1], row[2]);
+      std::memcpy(row, &pixel, sizeof pixel);
+    }
+  }
+  QImage image(
+      plane, width, height, stride, QImage::Format_RGB32,
+      [](void* owned) { heif_image_release(static_cast<heif_image*>(owned)); }, decoded.get());
+  // The image owns the decoding from here on; Qt never calls the cleanup for a refused image.
+  if (!image.isNull()) decoded.release();
+  return image;
+}
+
+}  // namespace
+
+QImage DecodeHeif(std::string_view bytes, std::string_view path, std::int64_t mostPixels) {
+  const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
+  if (!context) photo_decoding::Damaged(path);
+  heif_context_set_maximum_image_size_limit(context.get(), kLongestSide);
+  if (heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
+                                                 nullptr)
+          .code != heif_error_Ok) {
+    photo_decoding::Damaged(path);
+  }
+  heif_image_handle* primary = nullptr;
+  if (heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok) {
+    photo_decoding::Damaged(path);
+  }
+  const std::unique_ptr<heif_image_handle, HandleRelease> handle(primary);
+  // The size after the file's rotation, which the decoding below applies.
+  photo_decoding::CheckSize(
+      QSize(heif_image_handle_get_width(primary), heif_image_handle_get_height(primary)), path,
+      mostPixels);
+
+  const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+  if (!options) photo_decoding::Damaged(path);
+  options->ignore_transformations = 0;
+  options->convert_hdr_to_8bit = 1;
+  heif_image* decoded = nullptr;
+  const heif_error error = heif_decode_image(primary, &decoded, heif_colorspace_RGB,
+                                             heif_chroma_interleaved_RGBA, options.get());
+  Image image(decoded);
+  if (error.code != heif_error_Ok || !image) photo_decoding::Damaged(path);
+  const int width = heif_image_get_width(decoded, heif_channel_interleaved);
+  const int height = heif_image_get_height(decoded, heif_channel_interleaved);
+  photo_decoding::CheckSize(QSize(width, height), path, mostPixels);
+  if (heif_image_get_bits_per_pixel_range(decoded, heif_channel_interleaved) != 8) {
+    photo_decoding::Damaged(path);
+  }
+  QImage pixels = InPlace(std::move(image), width, height);
+  if (pixels.isNull()) photo_decoding::Damaged(path);
+  return pixels;
+}

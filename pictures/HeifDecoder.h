@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <string_view>
+
+#include "pictures/PhotoDecoding.h"
+
+// A HEIF file (.heic, .heif) through libheif: its primary image decoded upright, with the
+// rotation and mirroring the file carries, into 32-bit RGB (transparency dropped). Fails with
+// the messages of photo_decoding, naming `path`, for damaged data, a coding libheif cannot
+// read and a picture beyond the pixel bound; libheif's own limits refuse files that claim
+// sides beyond any camera's before it allocates for them.
+// `mostPixels` lowers the bound for a search that wants no large honest picture.
+QImage DecodeHeif(std::string_view bytes, std::string_view path,
+                  std::int64_t mostPixels = photo_decoding::kMostPixels);
