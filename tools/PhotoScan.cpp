@@ -49,20 +49,24 @@ QImage Upright(const QImage& image, int turn) {
   return upright;
 }
 
+// When the photo was taken, where its Exif data says.
+void TakeTimes(const ExifFacts& facts, photo_import::Photo& photo) {
+  if (!facts.takenAt) return;
+  if (const auto taken = photo_import::ParseStamp(*facts.takenAt)) {
+    photo.taken = *taken;
+    photo.fromFileTime = false;
+    if (facts.takenAtOffset) {
+      photo.offset = photo_import::ParseOffset(*facts.takenAtOffset).value_or("");
+    }
+  }
+}
+
 void ScanJpeg(int fd, ScannedPhoto& scanned) {
   const std::optional<std::string> head = files::posix::ReadFirstBytes(
       fd, static_cast<std::size_t>(std::min<std::uint64_t>(scanned.photo.size, kHeadBytes)));
   if (!head) return;
   const ExifFacts facts = ReadJpegExif(Bytes(*head));
-  if (facts.takenAt) {
-    if (const auto taken = photo_import::ParseStamp(*facts.takenAt)) {
-      scanned.photo.taken = *taken;
-      scanned.photo.fromFileTime = false;
-      if (facts.takenAtOffset) {
-        scanned.photo.offset = photo_import::ParseOffset(*facts.takenAtOffset).value_or("");
-      }
-    }
-  }
+  TakeTimes(facts, scanned.photo);
   QImage image;
   if (facts.thumbnail && facts.thumbnail->first + facts.thumbnail->second <= head->size()) {
     image = DecodeJpegPreview(
@@ -83,11 +87,15 @@ void ScanOtherKind(int fd, PictureKind kind, ScannedPhoto& scanned) {
   const std::optional<std::string> bytes =
       files::posix::ReadFirstBytes(fd, static_cast<std::size_t>(scanned.photo.size));
   if (!bytes) return;
-  const QImage image = kind == PictureKind::Heif
-                           ? DecodeHeif(*bytes, scanned.photo.path)
-                           : DecodeWithQtReader(*bytes, kind == PictureKind::Png ? "png" : "webp",
-                                                scanned.photo.path);
-  scanned.thumbnail = Fitted(image);
+  if (kind == PictureKind::Heif) {
+    HeifPreview preview = ReadHeifPreview(*bytes);
+    TakeTimes(preview.exif, scanned.photo);
+    scanned.thumbnail = Fitted(preview.thumbnail.isNull() ? DecodeHeif(*bytes, scanned.photo.path)
+                                                          : preview.thumbnail);
+    return;
+  }
+  scanned.thumbnail = Fitted(
+      DecodeWithQtReader(*bytes, kind == PictureKind::Png ? "png" : "webp", scanned.photo.path));
 }
 
 }  // namespace

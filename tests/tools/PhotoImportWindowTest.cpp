@@ -23,6 +23,7 @@
 #include "platform/MessageText.h"
 #include "tests/storage/CatchLogFixture.h"
 #include "tests/support/ExifSegment.h"
+#include "tests/support/HeifEncoding.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/tools/FakeCatchLog.h"
 #include "tools/UphotoImport.h"
@@ -199,6 +200,30 @@ TEST_F(PhotoImportWindowTest, ThumbnailsStandAsThePhotoSaysAndPngPhotosTakeTheir
   EXPECT_EQ(png.size(), QSize(64, 32));
   const QImage portrait = model.index(1, 0).data(Qt::DecorationRole).value<QImage>();
   EXPECT_EQ(portrait.size(), QSize(48, 64));
+}
+
+TEST_F(PhotoImportWindowTest, AHeifPhotoGivesItsTimeAndItsOwnThumbnail) {
+  if (!heif_encoding::CanEncode()) GTEST_SKIP() << "libheif has no HEVC encoder here";
+  exif_segment::Facts facts;
+  facts.takenAt = "2025:05:03 06:15:12";
+  facts.takenAtOffset = "+09:00";
+  QImage stored(320, 240, QImage::Format_RGB32);
+  stored.fill(Qt::green);
+  // Stored on its side, as a phone holding a portrait does.
+  const std::string heic =
+      heif_encoding::Encode(stored, 6, 90, exif_segment::TiffBlock(facts), 160);
+  ASSERT_FALSE(heic.empty());
+  folder.Write("DCIM/IMG_0001.HEIC", heic);
+  window.ShowPhotosOf({folder.Path("DCIM")});
+  WaitUntilIdle();
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][1], "2025/05/03 06:15:12 +09:00");
+  EXPECT_EQ(rows[0][2], "20250503061512.heic");
+  const QImage thumbnail =
+      window.grdPreview->model()->index(0, 0).data(Qt::DecorationRole).value<QImage>();
+  EXPECT_EQ(thumbnail.size(), QSize(48, 64));
+  EXPECT_GT(qGreen(thumbnail.pixel(24, 32)), 200);
 }
 
 TEST_F(PhotoImportWindowTest, DuplicatesAreAddedOnlyWhenAskedUnderNamesOfTheirOwn) {
