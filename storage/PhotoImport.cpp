@@ -208,8 +208,12 @@ std::optional<std::vector<PlannedPhoto>> Plan(const std::vector<Photo>& photos,
     for (auto file = first; file != last && planned.verdict == Verdict::Add; ++file) {
       if (hashes.Same(file->second, photo.path, std::distance(first, last) > 1)) {
         planned.verdict = Verdict::Duplicate;
-        planned.reason =
-            FormatText(Cp932("画像フォルダの %s と同じ写真です"), {FileNameOf(file->second)});
+        const std::string_view kept = FileNameOf(file->second);
+        planned.reason = FormatText(Cp932("画像フォルダの %s と同じ写真です"), {kept});
+        // A copy that a crash or a stop left without its entry says so.
+        if (!StoredName(holdings.entryNames, kept)) {
+          planned.reason += Cp932("（その釣果はありません）");
+        }
       }
     }
     const auto [same, end] = chosenBySize.equal_range(photo.size);

@@ -128,7 +128,7 @@ TEST_F(PhotoImportWindowTest, AFolderOfPhotosIsPreviewedThenEachNewPhotoIsCopied
       {"IMG_0002.jpg", "2025/05/03 06:15:12", "20250503061512a.jpg", "追加"},
       {"IMG_0003.jpeg", std::string(fileTaken) + "（ファイルの更新日時）", fileName, "追加"},
       {"IMG_0004.JPG", "2025/05/04 07:00:00", "20250504070000.jpg",
-       "重複: 画像フォルダの old.jpg と同じ写真です"},
+       "重複: 画像フォルダの old.jpg と同じ写真です（その釣果はありません）"},
       {"IMG_0005.JPG", "2025/05/04 08:00:00", "20250504080000.jpg",
        "重複: 釣果の画像名 IMG_0005.JPG と同じ名前です"},
   };
