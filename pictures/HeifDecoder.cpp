@@ -52,6 +52,20 @@ QImage InPlace(Image decoded, int width, int height) {
   return image;
 }
 
+// An image of the file decoded upright (its rotation and mirroring applied) into RGBA bytes;
+// null when that fails.
+Image DecodeUpright(heif_image_handle* handle) {
+  const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+  if (!options) return Image();
+  options->ignore_transformations = 0;
+  options->convert_hdr_to_8bit = 1;
+  heif_image* decoded = nullptr;
+  const heif_error error = heif_decode_image(handle, &decoded, heif_colorspace_RGB,
+                                             heif_chroma_interleaved_RGBA, options.get());
+  Image image(decoded);
+  return error.code == heif_error_Ok ? std::move(image) : Image();
+}
+
 }  // namespace
 
 QImage DecodeHeif(std::string_view bytes, std::string_view path, std::int64_t mostPixels) {
@@ -72,15 +86,9 @@ QImage DecodeHeif(std::string_view bytes, std::string_view path, std::int64_t mo
       QSize(heif_image_handle_get_width(primary), heif_image_handle_get_height(primary)), path,
       mostPixels);
 
-  const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
-  if (!options) photo_decoding::Damaged(path);
-  options->ignore_transformations = 0;
-  options->convert_hdr_to_8bit = 1;
-  heif_image* decoded = nullptr;
-  const heif_error error = heif_decode_image(primary, &decoded, heif_colorspace_RGB,
-                                             heif_chroma_interleaved_RGBA, options.get());
-  Image image(decoded);
-  if (error.code != heif_error_Ok || !image) photo_decoding::Damaged(path);
+  Image image = DecodeUpright(primary);
+  if (!image) photo_decoding::Damaged(path);
+  heif_image* const decoded = image.get();
   const int width = heif_image_get_width(decoded, heif_channel_interleaved);
   const int height = heif_image_get_height(decoded, heif_channel_interleaved);
   photo_decoding::CheckSize(QSize(width, height), path, mostPixels);
@@ -127,16 +135,9 @@ HeifPreview ReadHeifPreview(std::string_view bytes) {
   if (size.isEmpty() || static_cast<std::int64_t>(size.width()) * size.height() > 4'000'000) {
     return preview;
   }
-  const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
-  if (!options) return preview;
-  options->ignore_transformations = 0;
-  options->convert_hdr_to_8bit = 1;
-  heif_image* decoded = nullptr;
-  const heif_error error = heif_decode_image(thumbnail, &decoded, heif_colorspace_RGB,
-                                             heif_chroma_interleaved_RGBA, options.get());
-  Image image(decoded);
-  if (error.code != heif_error_Ok || !image ||
-      heif_image_get_bits_per_pixel_range(decoded, heif_channel_interleaved) != 8) {
+  Image image = DecodeUpright(thumbnail);
+  heif_image* const decoded = image.get();
+  if (!image || heif_image_get_bits_per_pixel_range(decoded, heif_channel_interleaved) != 8) {
     return preview;
   }
   preview.thumbnail =

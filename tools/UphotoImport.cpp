@@ -18,6 +18,7 @@
 #include "storage/PhotoImport.h"
 #include "storage/RecordStore.h"
 #include "tools/CatchLogAccess.h"
+#include "tools/GuardedButton.h"
 #include "tools/PhotoFileDialog.h"
 #include "tools/PhotoPreviewModel.h"
 #include "tools/PhotoScan.h"
@@ -29,15 +30,6 @@ constexpr int kQuietMilliseconds = 500;
 // How long the adding holds the event loop at a time.
 constexpr int kSliceMilliseconds = 40;
 
-template <typename Handler>
-QPushButton* MakeButton(QWidget* parent, const char* caption, QRect geometry, Handler handler) {
-  auto* button = new QPushButton(ToQt(Cp932(caption)), parent);
-  button->setGeometry(geometry);
-  QObject::connect(button, &QPushButton::clicked, parent,
-                   [handler] { failure_boundary::Guarded(handler); });
-  return button;
-}
-
 std::string Count(std::size_t n) {
   return std::to_string(n);
 }
@@ -47,9 +39,9 @@ std::string Count(std::size_t n) {
 TfrmPhotoImport::TfrmPhotoImport(CatchLogAccess& catchLog) : catchLog_(catchLog) {
   ApplyWindowLook(*this, Cp932("写真から追加"), WindowBorder::Fixed);
   btnChooseFiles =
-      MakeButton(this, "写真を選ぶ…", {12, 12, 120, 28}, [this] { btnChooseFilesClick(); });
-  btnChooseFolder =
-      MakeButton(this, "フォルダを選ぶ…", {138, 12, 130, 28}, [this] { btnChooseFolderClick(); });
+      MakeGuardedButton(this, "写真を選ぶ…", {12, 12, 120, 28}, [this] { btnChooseFilesClick(); });
+  btnChooseFolder = MakeGuardedButton(this, "フォルダを選ぶ…", {138, 12, 130, 28},
+                                      [this] { btnChooseFolderClick(); });
   lblChosen = new Label(this, "", font(), Qt::AlignLeft | Qt::AlignVCenter);
   lblChosen->setGeometry(280, 12, 528, 28);
 
@@ -81,9 +73,9 @@ TfrmPhotoImport::TfrmPhotoImport(CatchLogAccess& catchLog) : catchLog_(catchLog)
   pbWork->setGeometry(220, 476, 400, 24);
   pbWork->setAccessibleName(ToQt(Cp932("進み具合")));
   pbWork->hide();
-  btnStop = MakeButton(this, "中止", {628, 474, 80, 28}, [this] { btnStopClick(); });
+  btnStop = MakeGuardedButton(this, "中止", {628, 474, 80, 28}, [this] { btnStopClick(); });
   btnStop->hide();
-  btnAdd = MakeButton(this, "追加", {728, 474, 80, 28}, [this] { btnAddClick(); });
+  btnAdd = MakeGuardedButton(this, "追加", {728, 474, 80, 28}, [this] { btnAddClick(); });
   btnAdd->setEnabled(false);
   lblSummary = new Label(this, "", font(), Qt::AlignLeft | Qt::AlignTop);
   lblSummary->setWordWrap(true);
