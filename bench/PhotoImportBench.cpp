@@ -87,8 +87,9 @@ void WritePhotos(const std::string& folder, const std::string& photo,
 }
 
 struct PreviewTimes {
-  double preview = 0;  // from the choice to every row's verdict
-  double stall = 0;    // the longest the event loop was held
+  double list = 0;        // from the choice to every row's time, name and verdict
+  double thumbnails = 0;  // from the choice to every row's thumbnail
+  double stall = 0;       // the longest the event loop was held
 };
 
 PreviewTimes MeasurePreview(const std::string& photos, const std::string& pictureFolder) {
@@ -100,14 +101,18 @@ PreviewTimes MeasurePreview(const std::string& photos, const std::string& pictur
   QElapsedTimer whole;
   whole.start();
   window.ShowPhotosOf({photos});
-  while (window.Working()) {
+  while (window.Working() || window.Previewing()) {
     QElapsedTimer turn;
     turn.start();
     QApplication::processEvents(QEventLoop::AllEvents, 5);
     times.stall = std::max(times.stall, turn.nsecsElapsed() / 1e9);
+    if (!window.Working() && times.list == 0) {
+      window.grdPreview->repaint();
+      times.list = whole.nsecsElapsed() / 1e9;
+    }
   }
   window.grdPreview->repaint();
-  times.preview = whole.nsecsElapsed() / 1e9;
+  times.thumbnails = whole.nsecsElapsed() / 1e9;
   if (window.grdPreview->model()->rowCount() != kPhotos) throw Failure("the preview lost photos");
   return times;
 }
@@ -129,25 +134,39 @@ int RunBenchmark() {
     }));
   }
   const double reference = bench::Median(fullSize);
+  std::vector<double> scaled;
+  for (int round = 0; round < 5; ++round) {
+    scaled.push_back(bench::TimeOf([&] {
+      const QImage preview = DecodeJpegPreview(photo, 64);
+      bench::KeepAlive(preview.constBits());
+    }));
+  }
   std::printf("photo import preview: %d photographs of 4000 x 3000 (%.1f MB each)\n", kPhotos,
               static_cast<double>(photo.size()) / (1 << 20));
   std::printf("  reference: one photograph decoded at full size   %8.1f ms\n", reference * kMs);
+  std::printf("  one photograph decoded scaled down by 8           %8.1f ms\n",
+              bench::Median(scaled) * kMs);
   for (const char* set : {"with-thumbnails", "without"}) {
-    std::vector<double> previews, stalls;
+    std::vector<double> lists, thumbnails, stalls;
     for (int round = 0; round < kRounds; ++round) {
       const PreviewTimes times = MeasurePreview(folder.Path(set), folder.Path("PicData/"));
-      previews.push_back(times.preview);
+      lists.push_back(times.list);
+      thumbnails.push_back(times.thumbnails);
       stalls.push_back(times.stall);
     }
-    const double preview = bench::Median(previews);
+    const double list = bench::Median(lists);
+    const double all = bench::Median(thumbnails);
     const double stall = *std::max_element(stalls.begin(), stalls.end());
-    const bool met = preview <= kPreviewTarget && stall <= kStallTarget;
-    std::printf(
-        "  %-16s preview %7.0f ms (%5.1f x one full decoding, %.1f ms a photo), "
-        "longest hold of the window %5.1f ms; target %.0f ms and %.0f ms: %s%s\n",
-        set, preview * kMs, preview / reference, preview * kMs / kPhotos, stall * kMs,
-        kPreviewTarget * kMs, kStallTarget * kMs, met ? "met" : "NOT MET",
-        met ? "" : bench::BusyMachineNote().c_str());
+    const bool met = list <= kPreviewTarget && stall <= kStallTarget;
+    std::printf("  %s:\n", set);
+    std::printf("    list complete (times, names, verdicts) %7.0f ms (%5.1f x one full decoding)\n",
+                list * kMs, list / reference);
+    std::printf("    every thumbnail %7.0f ms (%5.1f x one full decoding, %.1f ms a photo)\n",
+                all * kMs, all / reference, all * kMs / kPhotos);
+    std::printf("    longest hold of the window %5.1f ms\n", stall * kMs);
+    std::printf("    target: list %.0f ms, hold %.0f ms: %s%s\n", kPreviewTarget * kMs,
+                kStallTarget * kMs, met ? "met" : "NOT MET",
+                met ? "" : bench::BusyMachineNote().c_str());
   }
   return 0;
 }

@@ -205,6 +205,7 @@ void SetUpDecoding(j_decompress_ptr info, bool turned, unsigned scaleDenom = 1) 
   info->scale_denom = scaleDenom;
   info->dct_method = scaleDenom == 1 ? JDCT_FLOAT : JDCT_IFAST;
   info->do_block_smoothing = scaleDenom == 1 ? TRUE : FALSE;
+  info->do_fancy_upsampling = scaleDenom == 1 ? TRUE : FALSE;
   info->buffered_image = FALSE;
   const bool grey = info->jpeg_color_space == JCS_GRAYSCALE && scaleDenom == 1;
   if (grey) {

@@ -46,6 +46,13 @@ void PhotoPreviewModel::SetPlan(std::vector<photo_import::PlannedPhoto> plan) {
   }
 }
 
+void PhotoPreviewModel::SetThumbnail(std::size_t row, QImage thumbnail) {
+  if (row >= scanned_.size()) return;
+  scanned_[row].thumbnail = std::move(thumbnail);
+  const QModelIndex cell = index(static_cast<int>(row), kPhoto);
+  emit dataChanged(cell, cell, {Qt::DecorationRole});
+}
+
 int PhotoPreviewModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(paths_.size());
 }

@@ -22,6 +22,8 @@ class PhotoPreviewModel : public QAbstractTableModel {
   void List(const std::vector<std::string>& paths);
   void AddScanned(std::vector<ScannedPhoto> scanned);
   void SetPlan(std::vector<photo_import::PlannedPhoto> plan);
+  // The thumbnail of photo `row`, made after it was scanned.
+  void SetThumbnail(std::size_t row, QImage thumbnail);
 
   std::size_t Listed() const { return paths_.size(); }
   std::size_t Scanned() const { return scanned_.size(); }

@@ -67,35 +67,22 @@ void ScanJpeg(int fd, ScannedPhoto& scanned) {
   if (!head) return;
   const ExifFacts facts = ReadJpegExif(Bytes(*head));
   TakeTimes(facts, scanned.photo);
-  QImage image;
+  scanned.orientation = facts.orientation;
   if (facts.thumbnail && facts.thumbnail->first + facts.thumbnail->second <= head->size()) {
-    image = DecodeJpegPreview(
-        std::string_view(*head).substr(facts.thumbnail->first, facts.thumbnail->second),
-        kThumbnailSide);
+    scanned.thumbnail =
+        Upright(Fitted(DecodeJpegPreview(
+                    std::string_view(*head).substr(facts.thumbnail->first, facts.thumbnail->second),
+                    kThumbnailSide)),
+                facts.orientation);
   }
-  if (image.isNull() && scanned.photo.size <= kLargestDecoded) {
-    const std::optional<std::string> whole =
-        files::posix::ReadFirstBytes(fd, static_cast<std::size_t>(scanned.photo.size));
-    if (whole) image = DecodeJpegPreview(*whole, kThumbnailSide);
-  }
-  scanned.thumbnail = Upright(Fitted(image), facts.orientation);
 }
 
-// HEIF, PNG and WebP photos decoded whole, upright where the kind says how, then made small.
-void ScanOtherKind(int fd, PictureKind kind, ScannedPhoto& scanned) {
-  if (scanned.photo.size > kLargestDecoded) return;
-  const std::optional<std::string> bytes =
-      files::posix::ReadFirstBytes(fd, static_cast<std::size_t>(scanned.photo.size));
-  if (!bytes) return;
-  if (kind == PictureKind::Heif) {
-    HeifPreview preview = ReadHeifPreview(*bytes);
-    TakeTimes(preview.exif, scanned.photo);
-    scanned.thumbnail = Fitted(preview.thumbnail.isNull() ? DecodeHeif(*bytes, scanned.photo.path)
-                                                          : preview.thumbnail);
-    return;
-  }
-  scanned.thumbnail = Fitted(
-      DecodeWithQtReader(*bytes, kind == PictureKind::Png ? "png" : "webp", scanned.photo.path));
+std::optional<std::string> WholeFile(const std::string& path, std::uint64_t size) {
+  const std::optional<std::string> system = cp932::ToSystemName(path);
+  if (!system || size > kLargestDecoded) return std::nullopt;
+  const UniqueFd file(open(system->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.IsOpen()) return std::nullopt;
+  return files::posix::ReadFirstBytes(file.Get(), static_cast<std::size_t>(size));
 }
 
 }  // namespace
@@ -161,15 +148,45 @@ ScannedPhoto ScanPhoto(const std::string& path) {
     const PictureKind kind = PictureKindOf(path);
     if (kind == PictureKind::Jpeg) {
       ScanJpeg(file.Get(), scanned);
-    } else {
-      ScanOtherKind(file.Get(), kind, scanned);
+    } else if (kind == PictureKind::Heif && scanned.photo.size <= kLargestDecoded) {
+      // Its Exif block and its thumbnail lie anywhere in the file.
+      if (const auto bytes = files::posix::ReadFirstBytes(
+              file.Get(), static_cast<std::size_t>(scanned.photo.size))) {
+        HeifPreview preview = ReadHeifPreview(*bytes);
+        TakeTimes(preview.exif, scanned.photo);
+        scanned.thumbnail = Fitted(preview.thumbnail);
+      }
     }
   } catch (const Failure&) {
-    // Damaged, too large or of no photo kind: no thumbnail.
+    // Of no photo kind after all: only its file's time.
+  } catch (const std::bad_alloc&) {
+    // No memory for its thumbnail now: the list shows none.
+  }
+  return scanned;
+}
+
+QImage DecodeThumbnail(const ScannedPhoto& scanned) {
+  try {
+    const std::optional<std::string> bytes = WholeFile(scanned.photo.path, scanned.photo.size);
+    if (!bytes) return {};
+    switch (PictureKindOf(scanned.photo.path)) {
+      case PictureKind::Jpeg:
+        return Upright(Fitted(DecodeJpegPreview(*bytes, kThumbnailSide)), scanned.orientation);
+      case PictureKind::Heif:
+        return Fitted(DecodeHeif(*bytes, scanned.photo.path));
+      case PictureKind::Png:
+        return Fitted(DecodeWithQtReader(*bytes, "png", scanned.photo.path));
+      case PictureKind::WebP:
+        return Fitted(DecodeWithQtReader(*bytes, "webp", scanned.photo.path));
+      default:
+        return {};
+    }
+  } catch (const Failure&) {
+    // Damaged or too large: no thumbnail.
   } catch (const std::bad_alloc&) {
     // No memory for its pixels now: no thumbnail either.
   }
-  return scanned;
+  return {};
 }
 
 PhotoScan::PhotoScan(std::vector<std::string> chosen, photo_import::Holdings holdings)
@@ -184,7 +201,7 @@ PhotoScan::~PhotoScan() {
 
 PhotoScan::Ready PhotoScan::Take() {
   const std::lock_guard lock(mutex_);
-  return std::exchange(ready_, Ready{{}, {}, {}, ready_.finished});
+  return std::exchange(ready_, Ready{{}, {}, {}, {}, ready_.finished});
 }
 
 void PhotoScan::Run(std::vector<std::string> chosen, photo_import::Holdings holdings) {
@@ -194,17 +211,48 @@ void PhotoScan::Run(std::vector<std::string> chosen, photo_import::Holdings hold
     const std::lock_guard lock(mutex_);
     ready_.listed = listed;
   }
+  std::vector<ScannedPhoto> scanned;
   std::vector<photo_import::Photo> photos;
   for (const std::string& path : listed) {
     if (stopped()) break;
-    ScannedPhoto scanned = ScanPhoto(path);
-    photos.push_back(scanned.photo);
+    scanned.push_back(ScanPhoto(path));
+    photos.push_back(scanned.back().photo);
     const std::lock_guard lock(mutex_);
-    ready_.scanned.push_back(std::move(scanned));
+    ready_.scanned.push_back(scanned.back());
   }
   std::optional<std::vector<photo_import::PlannedPhoto>> plan;
   if (photos.size() == listed.size()) plan = photo_import::Plan(photos, holdings, stopped);
+  const bool planned = plan.has_value();
+  {
+    const std::lock_guard lock(mutex_);
+    ready_.plan = std::move(plan);
+  }
+  if (planned) DecodeMissingThumbnails(scanned);
   const std::lock_guard lock(mutex_);
-  ready_.plan = std::move(plan);
   ready_.finished = true;
+}
+
+void PhotoScan::DecodeMissingThumbnails(const std::vector<ScannedPhoto>& scanned) {
+  std::vector<std::size_t> missing;
+  for (std::size_t i = 0; i < scanned.size(); ++i) {
+    if (scanned[i].thumbnail.isNull()) missing.push_back(i);
+  }
+  // A decoding on each processor, up to four.
+  const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::atomic<std::size_t> next{0};
+  const auto decode = [&] {
+    for (std::size_t at; (at = next++) < missing.size();) {
+      if (stop_.load() || StopSignals::StopRequested()) return;
+      QImage thumbnail = DecodeThumbnail(scanned[missing[at]]);
+      if (thumbnail.isNull()) continue;
+      const std::lock_guard lock(mutex_);
+      ready_.thumbnails.emplace_back(missing[at], std::move(thumbnail));
+    }
+  };
+  std::vector<std::thread> others;
+  for (unsigned i = 1; i < helpers && i < missing.size(); ++i)
+    others.emplace_back(decode);
+  decode();
+  for (std::thread& other : others)
+    other.join();
 }

@@ -105,7 +105,7 @@ void TfrmPhotoImport::Present() {
 }
 
 bool TfrmPhotoImport::Working() const {
-  return scan_ != nullptr || run_ != nullptr;
+  return (scan_ != nullptr && !planned_) || run_ != nullptr;
 }
 
 void TfrmPhotoImport::btnChooseFilesClick() {
@@ -120,6 +120,7 @@ void TfrmPhotoImport::btnChooseFolderClick() {
 void TfrmPhotoImport::ShowPhotosOf(std::vector<std::string> paths) {
   if (run_) return;
   scan_.reset();
+  planned_ = false;
   preview_->Clear();
   btnAdd->setEnabled(false);
   lblSummary->SetCaption("");
@@ -142,13 +143,24 @@ void TfrmPhotoImport::TakeScanned() {
   }
   preview_->AddScanned(std::move(ready.scanned));
   pbWork->setValue(static_cast<int>(preview_->Scanned()));
-  if (ready.plan) preview_->SetPlan(*std::move(ready.plan));
+  if (ready.plan) {
+    preview_->SetPlan(*std::move(ready.plan));
+    planned_ = true;
+    ShowPlan();
+  }
+  for (auto& [row, thumbnail] : ready.thumbnails)
+    preview_->SetThumbnail(row, std::move(thumbnail));
   if (ready.finished) EndScan();
 }
 
 void TfrmPhotoImport::EndScan() {
   poll_.stop();
   scan_.reset();
+  // A reading stopped before its list was complete.
+  if (!planned_) ShowPlan();
+}
+
+void TfrmPhotoImport::ShowPlan() {
   EndWork();
   if (!preview_->Planned()) {
     // Stopped before every photo was looked at: nothing may be added from a part.
@@ -202,7 +214,9 @@ void TfrmPhotoImport::btnAddClick() {
       photos.push_back({scanned[i].photo.path, scanned[i].photo.taken, plan[i].newName});
     }
   }
-  // Nothing is left to add twice, whatever the adding does.
+  // Nothing is left to add twice, whatever the adding does; no thumbnail is wanted any more.
+  scan_.reset();
+  poll_.stop();
   preview_->Clear();
   btnAdd->setEnabled(false);
   lblSummary->SetCaption("");
@@ -251,7 +265,7 @@ void TfrmPhotoImport::EndRun() {
 }
 
 void TfrmPhotoImport::btnStopClick() {
-  if (scan_) {
+  if (scan_ && !planned_) {
     scan_.reset();
     poll_.stop();
     EndWork();

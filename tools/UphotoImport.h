@@ -42,8 +42,11 @@ class TfrmPhotoImport : public QWidget {
   void btnAddClick();
   void btnStopClick();
 
-  // Whether a reading or an adding is under way.
+  // Whether a reading or an adding is under way: the list is not complete, or photos are
+  // being copied.
   bool Working() const;
+  // Whether thumbnails that the photos do not carry are still being made.
+  bool Previewing() const { return scan_ != nullptr; }
 
   QPushButton* btnChooseFiles;
   QPushButton* btnChooseFolder;
@@ -62,6 +65,7 @@ class TfrmPhotoImport : public QWidget {
  private:
   void TakeScanned();
   void AddSlice();
+  void ShowPlan();
   void EndScan();
   void EndRun();
   void BeginWork(int total);
@@ -73,6 +77,7 @@ class TfrmPhotoImport : public QWidget {
   CatchLogAccess& catchLog_;
   PhotoPreviewModel* preview_;
   std::unique_ptr<PhotoScan> scan_;
+  bool planned_ = false;  // the reading's list is complete
   std::unique_ptr<photo_import::ImportRun> run_;
   QTimer poll_;
   QTimer slices_;

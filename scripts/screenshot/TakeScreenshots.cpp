@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
       QTemporaryDir dcim;
       WriteDayOfPhotos(frmTarnwick->PictureFolderPath(), dcim.path().toStdString());
       photos->ShowPhotosOf({dcim.path().toStdString()});
-      while (photos->Working())
+      while (photos->Working() || photos->Previewing())
         QApplication::processEvents(QEventLoop::AllEvents, 50);
       photos->grdPreview->selectRow(1);
       Save(*photos, folder, "photoimport.png");

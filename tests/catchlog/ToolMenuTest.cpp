@@ -208,7 +208,7 @@ TEST_F(ToolMenuTest, PhotosBecomeJournalledEntriesNamingTheirCopiesInThePictureF
   EXPECT_TRUE(photos->isVisible());
   EXPECT_FALSE(photos->isModal());
   photos->ShowPhotosOf({folder.Path("IMG_0001.jpg")});
-  for (int waited = 0; photos->Working() && waited < 3000; ++waited)
+  for (int waited = 0; (photos->Working() || photos->Previewing()) && waited < 3000; ++waited)
     QTest::qWait(10);
   ASSERT_TRUE(photos->btnAdd->isEnabled());
   ClickAsUser(*photos->btnAdd);

@@ -69,9 +69,9 @@ class PhotoImportWindowTest : public testing::Test {
   void WaitUntilIdle() {
     QElapsedTimer waited;
     waited.start();
-    while (window.Working() && waited.elapsed() < 30000)
+    while ((window.Working() || window.Previewing()) && waited.elapsed() < 30000)
       QTest::qWait(10);
-    ASSERT_FALSE(window.Working());
+    ASSERT_FALSE(window.Working() || window.Previewing());
   }
 
   // The preview's rows: file name, time taken, new name, verdict (UTF-8).
