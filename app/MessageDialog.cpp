@@ -62,6 +62,9 @@ class MessageDialog : public QDialog {
     rows->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     rows->setSpacing(kSpacing);
     rows->addLayout(MessageRow(text, kind));
+    // A screen reader reads a dialog's loose labels only when they hold several
+    // space-separated words, which Japanese text never does: the description carries it.
+    setAccessibleDescription(BoxText(text));
     rows->addLayout(ButtonRow(buttons));
     rows->activate();
     CentreOnScreen(*this);

@@ -20,9 +20,3 @@ void CentreOnScreen(QWidget& box) {
       },
       PlaceAgain::OnFrameOrSize);
 }
-
-ActivationKeeper::ActivationKeeper() : window_(QApplication::activeWindow()) {}
-
-ActivationKeeper::~ActivationKeeper() {
-  if (window_ && window_->isVisible()) window_->activateWindow();
-}

@@ -6,6 +6,9 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -21,9 +24,11 @@
 #include "catchlog/Utarnwick.h"
 #include "controls/FailureBoundary.h"
 #include "controls/JapaneseDesktop.h"
+#include "controls/LaunchFeedback.h"
 #include "controls/QtText.h"
 #include "pictures/UpicNameEdit.h"
 #include "pictures/UzoomUpPic.h"
+#include "platform/CodePage.h"
 #include "platform/Failure.h"
 #include "platform/MessageText.h"
 #include "platform/RescueFile.h"
@@ -86,16 +91,30 @@ std::string MergeNotice(const RecordStore& store) {
                              {std::to_string(counts.notApplied)});
 }
 
-// The catch log the command line names, opened once the window shows; a command line that
-// names none the right way gets the failure box, and the window stays as a start without one.
-void OpenNamedCatchLog(TfrmTarnwick& catchLog, const FileArgument& named) {
-  failure_boundary::Guarded([&] {
-    if (!named.problem.empty()) throw Failure(named.problem);
-    if (named.path) catchLog.OpenDataFileAt(*named.path);
-  });
+// Nothing at all at the path: no file, no folder, no link (a dangling one included).
+bool NothingAt(const std::string& path) {
+  const std::optional<std::string> systemPath = cp932::ToSystemName(path);
+  struct stat status;
+  return systemPath && lstat(systemPath->c_str(), &status) != 0 && errno == ENOENT;
 }
 
 }  // namespace
+
+void OpenNamedCatchLog(TfrmTarnwick& catchLog, const FileArgument& named) {
+  failure_boundary::Guarded([&] {
+    if (!named.problem.empty()) throw Failure(named.problem);
+    if (!named.path) return;
+    // A name typed in the open dialog is a new catch log on purpose; one handed over by a
+    // file manager or a terminal was meant to exist, so a slip in it is said before the
+    // empty catch log opens.
+    if (NothingAt(*named.path)) {
+      ShowInformation(FormatText(Cp932("データファイル %s はありません。\r\nデータを追加すると, "
+                                       "この名前で新しいデータファイルを作ります。"),
+                                 {*named.path}));
+    }
+    catchLog.OpenDataFileAt(*named.path);
+  });
+}
 
 Windows::Windows() = default;
 Windows::~Windows() = default;
@@ -152,6 +171,7 @@ bool SessionMayEnd(TfrmTarnwick& catchLog, const std::function<bool()>& mayInter
 
 int RunTarnwick(int argc, char** argv, const std::function<void()>& afterFirstPaint,
                 CommandLine commandLine) {
+  LaunchFeedback launch;  // before Qt reads the launch's id
   auto displayRequired = std::make_optional<DisplayRequired>();
   Application application(argc, argv);
   displayRequired.reset();
@@ -177,6 +197,7 @@ int RunTarnwick(int argc, char** argv, const std::function<void()>& afterFirstPa
     if (afterFirstPaint) afterFirstPaint();
   });
   windows.catchLog->installEventFilter(&afterPaint);
+  launch.EndWhenShown(*windows.catchLog);
   windows.catchLog->show();
   // The desktop session's end asks what a close of the main window asks, for as long as the
   // window lives.

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "app/FileArgument.h"
+
 class TfrmPicNameEdit;
 class TfrmTarnwick;
 class TfrmZoomUpPic;
@@ -35,6 +37,12 @@ bool SessionMayEnd(TfrmTarnwick& catchLog, const std::function<bool()>& mayInter
 // merged into it, the information box says so, unless `mayAsk` is false (a stop signal ended
 // the run and nobody may be there to answer).
 int CloseDown(Windows windows, bool mayAsk = true);
+
+// The catch log the command line names, opened as 開く opens one once the main window shows.
+// A command line that names none the right way gets the failure box, and the window stays as a
+// start without one; a name with nothing under it is said once in the information box (a new
+// catch log will be made there when something is added) before the empty catch log opens.
+void OpenNamedCatchLog(TfrmTarnwick& catchLog, const FileArgument& named);
 
 // What the arguments after the program's name (Qt's own taken out) are: the catch log to open
 // at start, as the installed program reads them, or the caller's own (the test and benchmark

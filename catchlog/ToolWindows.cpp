@@ -1,6 +1,5 @@
 #include "catchlog/ToolWindows.h"
 
-#include "platform/Calendar.h"
 #include "tools/CatchLogAccess.h"
 #include "tools/UcsvExport.h"
 #include "tools/UcsvImport.h"
@@ -23,9 +22,12 @@ void ToolWindows::OpenSeason() {
 }
 
 void ToolWindows::OpenCsvExport() {
-  if (!csvExport_) csvExport_ = std::make_unique<TfrmCsvExport>(catchLog_);
   // The whole log while the season window has not been opened.
-  csvExport_->Present(season_ ? season_->DateRange() : std::pair{kFirstDayNumber, kLastDayNumber});
+  if (!csvExport_) {
+    csvExport_ = std::make_unique<TfrmCsvExport>(
+        catchLog_, [this] { return season_ ? season_->DateRange() : DayRange{}; });
+  }
+  csvExport_->Present();
 }
 
 void ToolWindows::OpenCsvImport() {

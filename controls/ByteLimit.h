@@ -12,6 +12,9 @@ namespace byte_limit {
 // has a character CP932 cannot write.
 std::optional<std::size_t> BytesOf(const QString& text);
 
+// The text without the characters CP932 cannot write.
+QString WritablePart(const QString& text);
+
 // The longest start of `inserted` whose bytes fit in `room`, never splitting a character.
 QString FittingPart(const QString& inserted, std::size_t room);
 

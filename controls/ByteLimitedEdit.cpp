@@ -2,6 +2,8 @@
 
 #include <QValidator>
 
+#include <algorithm>
+
 #include "controls/ByteLimit.h"
 #include "controls/QtText.h"
 
@@ -15,7 +17,12 @@ class ByteLimitedEdit::Limiter : public QValidator {
   State validate(QString& input, int& pos) const override {
     // The edit's own text is already the changed one here; the text before is kept aside.
     const QString& before = edit_.accepted_;
-    if (!byte_limit::BytesOf(input)) return Invalid;
+    if (!byte_limit::BytesOf(input)) {
+      if (!edit_.leaveOutUnwritable_) return Invalid;
+      input = byte_limit::WritablePart(input);
+      pos = std::min(pos, static_cast<int>(input.size()));
+      edit_.leftOut_ = true;
+    }
     if (edit_.maxBytes_ == 0) return Acceptable;
     const auto bytes = *byte_limit::BytesOf(input);
     const auto limit = static_cast<std::size_t>(edit_.maxBytes_);

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "controls/InputMethodMode.h"
 
@@ -18,6 +19,11 @@ class ByteLimitedEdit : public QLineEdit {
   std::string Text() const;
   void SetText(std::string_view cp932);
   int MaxBytes() const { return maxBytes_; }
+  // From here on, a change that brings characters CP932 cannot write (a paste, a value set
+  // through the accessibility interface) keeps the rest of it instead of being refused.
+  void LeaveOutUnwritable() { leaveOutUnwritable_ = true; }
+  // Whether characters were left out since the last call.
+  bool TakeLeftOut() { return std::exchange(leftOut_, false); }
 
  private:
   class Limiter;
@@ -25,4 +31,6 @@ class ByteLimitedEdit : public QLineEdit {
   std::string setBytes_;
   QString setText_;
   QString accepted_;  // the text as it stood before the change being judged
+  bool leaveOutUnwritable_ = false;
+  bool leftOut_ = false;
 };

@@ -1,34 +1,17 @@
 #include "controls/CalendarDropDown.h"
 
-#include <QCalendarWidget>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "controls/MonthTable.h"
+
 namespace {
-
-// The month's days with today framed, whichever day is chosen.
-class MonthDays : public QCalendarWidget {
- public:
-  using QCalendarWidget::QCalendarWidget;
-
- protected:
-  void paintCell(QPainter* painter, const QRect& rect, QDate date) const override {
-    QCalendarWidget::paintCell(painter, rect, date);
-    if (date != QDate::currentDate()) return;
-    painter->save();
-    painter->setPen(QPen(Qt::red, 1));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRect(rect.adjusted(0, 0, -1, -1));
-    painter->restore();
-  }
-};
 
 QToolButton* MonthButton(QWidget* parent, Qt::ArrowType arrow, const char* name) {
   auto* button = new QToolButton(parent);
@@ -44,15 +27,13 @@ QToolButton* MonthButton(QWidget* parent, Qt::ArrowType arrow, const char* name)
 
 CalendarDropDown::CalendarDropDown(QWidget* owner, std::function<void(QDate)> onChosen)
     : QFrame(owner, Qt::Popup),
-      calendar_(new MonthDays(this)),
+      calendar_(new MonthTable(this)),
       title_(new QLabel(this)),
       previous_(MonthButton(this, Qt::LeftArrow, "前の月")),
       next_(MonthButton(this, Qt::RightArrow, "次の月")),
       onChosen_(std::move(onChosen)) {
   setFrameShape(QFrame::Box);
-  // The title the Japanese way, year before month, in place of the calendar's own bar.
-  calendar_->setNavigationBarVisible(false);
-  calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  // The title the Japanese way, year before month.
   title_->setAlignment(Qt::AlignCenter);
   auto* header = new QHBoxLayout;
   header->addWidget(previous_);
@@ -63,11 +44,10 @@ CalendarDropDown::CalendarDropDown(QWidget* owner, std::function<void(QDate)> on
   layout->setSpacing(0);
   layout->addLayout(header);
   layout->addWidget(calendar_);
-  connect(previous_, &QToolButton::clicked, calendar_, &QCalendarWidget::showPreviousMonth);
-  connect(next_, &QToolButton::clicked, calendar_, &QCalendarWidget::showNextMonth);
-  connect(calendar_, &QCalendarWidget::currentPageChanged, this, &CalendarDropDown::ShowTitle);
-  connect(calendar_, &QCalendarWidget::clicked, this, &CalendarDropDown::Choose);
-  connect(calendar_, &QCalendarWidget::activated, this, &CalendarDropDown::Choose);
+  connect(previous_, &QToolButton::clicked, this, [this] { calendar_->showPreviousMonth(); });
+  connect(next_, &QToolButton::clicked, this, [this] { calendar_->showNextMonth(); });
+  calendar_->SetOnMonthShown([this](int year, int month) { ShowTitle(year, month); });
+  calendar_->SetOnTaken([this](QDate day) { Choose(day); });
   ShowTitle(calendar_->yearShown(), calendar_->monthShown());
 }
 
@@ -86,10 +66,11 @@ void CalendarDropDown::Open(QDate current, QDate first, QDate last, QRect owner,
   move(topLeft);
   show();
   calendar_->setFocus(Qt::PopupFocusReason);
+  calendar_->AnnounceMonth();
 }
 
 void CalendarDropDown::ShowTitle(int year, int month) {
-  title_->setText(QStringLiteral("%1年%2月").arg(year).arg(month));
+  title_->setText(MonthTitle(year, month));
 }
 
 void CalendarDropDown::keyPressEvent(QKeyEvent* event) {

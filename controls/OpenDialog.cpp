@@ -84,6 +84,9 @@ OpenDialog::OpenDialog(std::string filter, std::string initialFolder)
 
 std::optional<std::string> OpenDialog::Execute(QWidget* parent) const {
   KeepNoQtSettings();
+  // The window that opened the dialog has the keyboard again when it goes, made before the
+  // dialog so that it acts after the dialog has gone.
+  const ActivationKeeper keeper;
   QFileDialog dialog(parent);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);

@@ -12,8 +12,9 @@ class QWidget;
 // without a prompt and adds no extension to it, and after OK leaves the process's current
 // directory at the chosen file's folder. Its frame, title bar included, stands centred across
 // the screen of the active window with its top at one third of the height it leaves free; it
-// belongs to the active window and has no task-bar entry of its own. Qt's own settings for
-// its dialogs are neither read nor written. nullopt when cancelled.
+// belongs to the active window and has no task-bar entry of its own, and that window is the
+// active one again when it has gone. Qt's own settings for its dialogs are neither read nor
+// written. nullopt when cancelled.
 class OpenDialog {
  public:
   OpenDialog(std::string filter, std::string initialFolder);

@@ -1,36 +1,23 @@
 #include "controls/TaskBarEntry.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
-#include <xcb/xcb.h>
+#include "controls/X11Connection.h"
 
 namespace {
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-  const auto cookie =
-      xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-      xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
 
 // Adds the skip-taskbar state to the window while it is not yet mapped, when a client may
 // set _NET_WM_STATE itself; Qt keeps the states it finds there when it maps the window.
 void AddSkipTaskbarState(QWidget& window) {
-  // The offscreen platform may offer the X11 interface too, without a connection.
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* connection = X11Connection();
   if (!connection) return;
   const auto id = static_cast<xcb_window_t>(window.winId());
-  const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
-  const xcb_atom_t skipTaskbar = Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+  const xcb_atom_t state = InternAtom(connection, "_NET_WM_STATE");
+  const xcb_atom_t skipTaskbar = InternAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
   if (state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE) return;
   const auto cookie = xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024);
   const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(

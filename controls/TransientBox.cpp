@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 #include "controls/ApplicationIcon.h"
@@ -40,4 +41,52 @@ void BelongToOpener(QWidget& box) {
   if (opener == &box) opener = nullptr;
   new TransientForOpener(box, opener);  // owned by the box
   KeepOffTheTaskBar(box);
+}
+
+namespace {
+
+// Qt's widgets leave aside a window system's activation that comes while a pop-up is open (the
+// open dialog's list of completions, say) and do not take it up when the pop-up closes: the
+// window then holds the keyboard while no widget is active, and every key is lost. When a
+// pop-up has closed or the window with the keyboard has changed, the widget window that holds
+// it is made the active one.
+void TakeUpActivation() {
+  if (QApplication::activePopupWidget() != nullptr) return;
+  QWindow* focus = QGuiApplication::focusWindow();
+  if (focus == nullptr) return;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->windowHandle() == focus && QApplication::activeWindow() != window) {
+      QApplication::setActiveWindow(window);
+      return;
+    }
+  }
+}
+
+class ActivationAfterPopups : public QObject {
+ public:
+  ActivationAfterPopups() : QObject(QCoreApplication::instance()) {
+    QCoreApplication::instance()->installEventFilter(this);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TakeUpActivation,
+            Qt::QueuedConnection);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->windowType() == Qt::Popup) {
+      QTimer::singleShot(0, this, &TakeUpActivation);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+ActivationKeeper::ActivationKeeper() : window_(QApplication::activeWindow()) {
+  static const auto* const watcher = new ActivationAfterPopups;  // owned by the application
+  static_cast<void>(watcher);
+}
+
+ActivationKeeper::~ActivationKeeper() {
+  if (window_ && window_->isVisible()) window_->activateWindow();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 // Makes a box or dialog belong to the window that opened it, the active window when this is
@@ -7,3 +8,17 @@
 // of its own. It carries the application's icon. Without an active window the box belongs to
 // the application as a whole, still without an entry of its own.
 void BelongToOpener(QWidget& box);
+
+// Remembers the active window before a box or dialog opens and activates it again when the
+// keeper goes, after the box has closed, whichever window the window manager gave the keyboard
+// to meanwhile; the window's own focus widget takes the focus again with it.
+class ActivationKeeper {
+ public:
+  ActivationKeeper();
+  ActivationKeeper(const ActivationKeeper&) = delete;
+  ActivationKeeper& operator=(const ActivationKeeper&) = delete;
+  ~ActivationKeeper();
+
+ private:
+  QPointer<QWidget> window_;
+};

@@ -6,8 +6,8 @@ set -eu
 # Qt Charts needs the OpenGL module's CMake files, which its own package does not pull in.
 packages="cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-translations-l10n libjpeg62-turbo-dev libheif-dev qt6-image-formats-plugins fonts-ipafont-gothic fonts-ipafont-mincho"
 # The window-manager tests start their own virtual display and window manager, and read
-# frames with xprop.
-packages="$packages xvfb xauth openbox x11-utils libx11-dev libxcb1-dev"
+# frames with xprop; they press keys through the X server (XTest).
+packages="$packages xvfb xauth openbox x11-utils libx11-dev libxcb1-dev libxtst-dev"
 for group in "$@"; do
   case "$group" in
     # The screen-reader test reads the windows through a private session and accessibility bus.

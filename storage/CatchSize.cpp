@@ -44,13 +44,27 @@ bool StartsWith(std::string_view text, std::size_t pos, std::string_view prefix)
   return text.substr(pos, prefix.size()) == prefix;
 }
 
+// Whether a second size follows at `pos`: a dash or wave (of any width) and a number, as in
+// "30cm～35cm" or "30cm - 35cm".
+bool RangeFollows(std::string_view text, std::size_t pos) {
+  static const std::array<std::string, 5> signs = {"~", "-", SearchFold(Cp932("ー")),
+                                                   SearchFold(Cp932("‐")), SearchFold(Cp932("―"))};
+  SkipBlanks(text, pos);
+  for (const std::string& sign : signs) {
+    if (!StartsWith(text, pos, sign)) continue;
+    pos += sign.size();
+    SkipBlanks(text, pos);
+    return pos < text.size() && text[pos] >= '0' && text[pos] <= '9';
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<double> CatchSizeCentimetres(std::string_view cp932) {
-  static const std::array<Unit, 6> units = {{
+  // ㎝, ㎜ and ㌢ fold as cm, mm and センチ.
+  static const std::array<Unit, 4> units = {{
       {SearchFold(Cp932("センチ")), 1, false},
-      {SearchFold(Cp932("㎝")), 1, false},
-      {SearchFold(Cp932("㎜")), 0.1, false},
       {"cm", 1, false},
       {"mm", 0.1, false},
       {SearchFold(Cp932("尺")), kCentimetresPerShaku, true},
@@ -79,6 +93,9 @@ std::optional<double> CatchSizeCentimetres(std::string_view cp932) {
     }
     // A digit right after the unit leaves the text unclear ("45cm5").
     if (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') return std::nullopt;
+    // A range is no one size, whichever end carries the unit ("30～35cm" has no unit after
+    // its first number and is not read either).
+    if (RangeFollows(text, pos)) return std::nullopt;
     if (centimetres <= 0) return std::nullopt;
     return centimetres;
   }

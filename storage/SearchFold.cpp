@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/CodePage.h"
+#include "storage/CompatibilityForms.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ std::uint16_t FoldDoubleByte(std::uint16_t code) {
   if (code >= 0x8440 && code <= 0x844E) return code + 0x30;             // Cyrillic А-Н
   if (code >= 0x844F && code <= 0x8460) return code + 0x31;             // О-Я (after 0x847F)
   if (code == 0x8160) return '~';                                       // ～
+  if (code == 0x8395) return 0x834A;                                    // small ヵ as カ
+  if (code == 0x8396) return 0x8350;                                    // small ヶ as ケ
   for (const WideSymbol& symbol : kWideSymbols) {
     if (symbol.code == code) return static_cast<unsigned char>(symbol.ascii);
   }
@@ -60,13 +63,23 @@ std::uint16_t FoldSingleByte(unsigned char byte) {
   return byte;
 }
 
+// The table's mark for a character that folds as the plain text it stands for
+// (CompatibilityForm); no character of the code page has this code.
+constexpr std::uint16_t kPlainText = 0xFFFF;
+
 // Every character's folded code, worked out once: a find folds a million entries.
 const std::array<std::uint16_t, 0x10000>& FoldTable() {
   static const auto table = [] {
     auto codes = std::make_unique<std::array<std::uint16_t, 0x10000>>();
     for (unsigned code = 0; code < 0x10000; ++code) {
-      (*codes)[code] = code < 0x100 ? FoldSingleByte(static_cast<unsigned char>(code))
-                                    : FoldDoubleByte(static_cast<std::uint16_t>(code));
+      if (code < 0x100) {
+        (*codes)[code] = FoldSingleByte(static_cast<unsigned char>(code));
+        continue;
+      }
+      const auto folded = FoldDoubleByte(static_cast<std::uint16_t>(code));
+      (*codes)[code] = folded == code && CompatibilityForm(static_cast<std::uint16_t>(code))
+                           ? kPlainText
+                           : folded;
     }
     return codes;
   }();
@@ -118,9 +131,16 @@ void AppendSearchFold(std::string_view cp932, std::string& out) {
   for (std::size_t pos = 0; pos < cp932.size();) {
     const auto first = static_cast<unsigned char>(cp932[pos]);
     const std::size_t length = cp932::CharLength(cp932, pos);
-    const std::uint16_t code =
-        table[length == 2 ? (first << 8 | static_cast<unsigned char>(cp932[pos + 1])) : first];
+    const unsigned raw =
+        length == 2 ? (first << 8 | static_cast<unsigned char>(cp932[pos + 1])) : first;
+    const std::uint16_t code = table[raw];
     pos += length;
+    if (code == kPlainText) {
+      // The plain text holds no such characters itself: this goes one level deep.
+      flush();
+      AppendSearchFold(*CompatibilityForm(static_cast<std::uint16_t>(raw)), out);
+      continue;
+    }
     if (holding && (code == kVoicedMark || code == kSemiVoicedMark)) {
       if (const std::uint16_t joined = JoinSoundMark(held, code)) {
         held = joined;

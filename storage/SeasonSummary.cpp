@@ -90,11 +90,22 @@ SeasonSummary SummarizeSeason(const RecordStore& store, const DayRange& days) {
   }
   summary.fish = std::move(fish).Sorted();
   summary.places = std::move(places).Sorted();
-  if (!perMonth.empty()) {
+  std::optional<std::pair<int, int>> span;  // month keys, both included
+  if (days.first && days.last && *days.first <= *days.last) {
+    const CivilDate first = CivilFromDayNumber(*days.first);
+    const CivilDate last = CivilFromDayNumber(*days.last);
+    const int from = first.year * 12 + first.month - 1;
+    const int to = last.year * 12 + last.month - 1;
+    if (to - from < kMostRangeMonths) span = {from, to};
+  }
+  if (!span && !perMonth.empty()) {
     const auto [low, high] =
         std::minmax_element(perMonth.begin(), perMonth.end(),
                             [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (int key = low->first; key <= high->first; ++key) {
+    span = {low->first, high->first};
+  }
+  if (span) {
+    for (int key = span->first; key <= span->second; ++key) {
       const auto found = perMonth.find(key);
       summary.months.push_back({.year = key / 12,
                                 .month = key % 12 + 1,

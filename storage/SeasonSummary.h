@@ -8,6 +8,9 @@
 
 class RecordStore;
 
+// A range of more months than this shows only the months from its first catch to its last.
+constexpr int kMostRangeMonths = 120;
+
 // What the catches of a date range add up to.
 struct SeasonSummary {
   struct Fish {
@@ -37,7 +40,10 @@ struct SeasonSummary {
   int undated = 0;            // catches without a date (only in a range open at both ends)
   std::vector<Fish> fish;     // most caught first, then by name
   std::vector<Place> places;  // most catches first, then by name
-  std::vector<Month> months;  // every month from the first catch's to the last's
+  // Every month of a range set at both ends (今年 has its twelve, the empty ones too), or,
+  // for an open range or one longer than kMostRangeMonths, every month from the first
+  // catch's to the last's.
+  std::vector<Month> months;
   std::vector<UnreadSize> unreadSizes;  // in store order; empty sizes are not listed
 };
 

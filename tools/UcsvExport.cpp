@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -12,15 +13,16 @@
 #include "controls/Label.h"
 #include "controls/QtText.h"
 #include "controls/WindowLook.h"
+#include "platform/Calendar.h"
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
 #include "platform/FileSystem.h"
-#include "platform/JapaneseLocale.h"
 #include "platform/MessageText.h"
 #include "storage/CsvWriter.h"
 #include "storage/RecordStore.h"
 #include "tools/CatchLogAccess.h"
 #include "tools/CsvFileDialog.h"
+#include "tools/RangeText.h"
 
 namespace {
 
@@ -50,7 +52,8 @@ bool SameFile(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-TfrmCsvExport::TfrmCsvExport(CatchLogAccess& catchLog) : catchLog_(catchLog) {
+TfrmCsvExport::TfrmCsvExport(CatchLogAccess& catchLog, SeasonRange seasonRange)
+    : catchLog_(catchLog), seasonRange_(std::move(seasonRange)) {
   ApplyWindowLook(*this, Cp932("CSV 書き出し"), WindowBorder::Fixed);
   lblFileName = MakeLabel(this, "書き出し先", {12, 14, 76, 24});
   edtFileName = new ByteLimitedEdit(this, font(), 0, InputMethodMode::Closed);
@@ -80,14 +83,21 @@ TfrmCsvExport::TfrmCsvExport(CatchLogAccess& catchLog) : catchLog_(catchLog) {
   setFixedSize(520, 158);
 }
 
-void TfrmCsvExport::Present(std::pair<int, int> seasonRange) {
-  seasonRange_ = seasonRange;
-  rbSeason->setText(ToQt(FormatText(Cp932("集計の期間（%s～%s）"),
-                                    {japanese_locale::FormatShortDate(seasonRange.first),
-                                     japanese_locale::FormatShortDate(seasonRange.second)})));
+void TfrmCsvExport::Present() {
+  ShowSeasonRange();
   show();
   raise();
   activateWindow();
+}
+
+void TfrmCsvExport::ShowSeasonRange() {
+  rbSeason->setText(ToQt(FormatText(Cp932("集計の期間（%s）"), {RangeText(seasonRange_())})));
+}
+
+void TfrmCsvExport::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The range may have changed in 集計 while this window was in the background.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) ShowSeasonRange();
 }
 
 void TfrmCsvExport::btnBrowseClick() {
@@ -109,8 +119,12 @@ void TfrmCsvExport::btnExportClick() {
   if (SameFile(path, store.FileName())) {
     throw Failure(Cp932("開いている釣果データのファイルには書き出せません"));
   }
+  // The range 集計 shows now, which the choice then names.
+  ShowSeasonRange();
+  const DayRange season = seasonRange_();
   const auto range = rbSeason->isChecked()
-                         ? std::optional(csv::DayRange{seasonRange_.first, seasonRange_.second})
+                         ? std::optional(csv::DayRange{season.first.value_or(kFirstDayNumber),
+                                                       season.last.value_or(kLastDayNumber)})
                          : std::nullopt;
   const csv::ExportText text = csv::MakeCsv(
       store, rbShiftJis->isChecked() ? csv::Encoding::ShiftJis : csv::Encoding::Utf8, range);

@@ -2,8 +2,10 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
-#include <utility>
+
+#include "storage/CatchFinder.h"
 
 class ByteLimitedEdit;
 class CatchLogAccess;
@@ -12,15 +14,20 @@ class QPushButton;
 class QRadioButton;
 
 // The CSV export window: a file name (typed or chosen), the encoding (UTF-8 with a byte-order
-// mark, or Shift-JIS) and the entries (the whole log or the date range shown in 集計). The file
-// is written whole and safely; one that exists is replaced only after a question.
+// mark, or Shift-JIS) and the entries (the whole log or the date range 集計 shows at the moment
+// of 書き出し). The file is written whole and safely; one that exists is replaced only after a
+// question.
 class TfrmCsvExport : public QWidget {
  public:
-  explicit TfrmCsvExport(CatchLogAccess& catchLog);
+  // The range 集計 shows as it stands; open at both ends when it shows the whole log.
+  using SeasonRange = std::function<DayRange()>;
 
-  // Shows the window and brings it to the front, offering `seasonRange` (day numbers, both
-  // included) as the range of 集計.
-  void Present(std::pair<int, int> seasonRange);
+  TfrmCsvExport(CatchLogAccess& catchLog, SeasonRange seasonRange);
+
+  // Shows the window and brings it to the front.
+  void Present();
+  // Shows the range 集計 shows now beside its choice.
+  void ShowSeasonRange();
 
   void btnBrowseClick();
   void btnExportClick();
@@ -37,10 +44,13 @@ class TfrmCsvExport : public QWidget {
   QPushButton* btnExport;
   Label* lblResult;
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   // The typed name as a path: a bare name is taken in the catch log's folder.
   std::string TargetPath() const;
 
   CatchLogAccess& catchLog_;
-  std::pair<int, int> seasonRange_{0, 0};
+  SeasonRange seasonRange_;
 };

@@ -24,6 +24,7 @@ TfrmFindCatch::TfrmFindCatch(CatchLogAccess& catchLog)
 
   edtFindText = new ByteLimitedEdit(this, font(), 200, InputMethodMode::Hiragana);
   edtFindText->setAccessibleName(QStringLiteral("検索する言葉"));
+  edtFindText->LeaveOutUnwritable();
   dateRange = new DayRangeEdit(this, "期間");
   lblCount = new QLabel(this);
   grdResults = new QTableView(this);
@@ -80,7 +81,11 @@ void TfrmFindCatch::Refresh() {
   finder_.Follow(store);
   std::vector<int> rows = finder_.Find(edtFindText->Text(), dateRange->Range());
   foundAt_ = store.Revision();
-  lblCount->setText(ToQt(FormatText(Cp932("%s 件"), {std::to_string(rows.size())})));
+  std::string count = FormatText(Cp932("%s 件"), {std::to_string(rows.size())});
+  if (edtFindText->TakeLeftOut()) {
+    count += Cp932("（Shift-JIS にない文字は検索語から除きました）");
+  }
+  lblCount->setText(ToQt(count));
   results_->SetRows(std::move(rows));
   if (results_->rowCount() > 0) grdResults->setCurrentIndex(results_->index(0, 0));
 }

@@ -1,19 +1,15 @@
 #include "tools/Useason.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
-#include <QValueAxis>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,10 +21,12 @@
 #include "controls/WindowLook.h"
 #include "platform/Calendar.h"
 #include "platform/MessageText.h"
+#include "storage/ChartAxes.h"
 #include "storage/RecordStore.h"
 #include "tools/CatchLogAccess.h"
 #include "tools/ChartFile.h"
 #include "tools/DayRangeEdit.h"
+#include "tools/RangeText.h"
 #include "tools/TextTableModel.h"
 
 namespace {
@@ -47,7 +45,8 @@ std::string OrNone(const std::string& text, const char* none) {
   return text.empty() ? Cp932(none) : text;
 }
 
-QTableView* MakeTable(QWidget* parent, TextTableModel& model, const QString& name) {
+QTableView* MakeTable(QWidget* parent, TextTableModel& model, const QString& name,
+                      int widestColumn) {
   auto* table = new QTableView(parent);
   table->setAccessibleName(name);
   table->setModel(&model);
@@ -56,7 +55,14 @@ QTableView* MakeTable(QWidget* parent, TextTableModel& model, const QString& nam
   table->setWordWrap(false);
   table->verticalHeader()->hide();
   table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table->horizontalHeader()->setStretchLastSection(true);
+  table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
+  // The column of names takes the width the others leave; no column is measured against its
+  // texts, so that long lists cost nothing until seen.
+  QHeaderView* columns = table->horizontalHeader();
+  columns->setStretchLastSection(false);
+  for (int column = 0; column < model.columnCount(); ++column)
+    table->setColumnWidth(column, 96);
+  columns->setSectionResizeMode(widestColumn, QHeaderView::Stretch);
   return table;
 }
 
@@ -64,36 +70,10 @@ QPushButton* MakeButton(QWidget* parent, const char* caption) {
   return new QPushButton(ToQt(Cp932(caption)), parent);
 }
 
-// Puts a fresh chart of bars into `view`: one bar per category, counts on an axis of whole
-// numbers. The view's previous chart is deleted.
-void ShowBars(QChartView& view, const std::string& title, const QStringList& categories,
-              const std::vector<int>& counts) {
-  auto chart = std::make_unique<QChart>();
-  chart->setTitle(ToQt(title));
-  chart->legend()->hide();
-  auto* bars = new QBarSet(ToQt(Cp932("釣果")));
-  int highest = 0;
-  for (int count : counts) {
-    *bars << count;
-    highest = std::max(highest, count);
-  }
-  auto* series = new QBarSeries();
-  series->append(bars);
-  series->setBarWidth(0.9);
-  chart->addSeries(series);
-  auto* xAxis = new QBarCategoryAxis();
-  xAxis->append(categories);
-  xAxis->setLabelsAngle(categories.size() > 6 ? -90 : 0);
-  chart->addAxis(xAxis, Qt::AlignBottom);
-  series->attachAxis(xAxis);
-  auto* yAxis = new QValueAxis();
-  yAxis->setLabelFormat(QStringLiteral("%d"));
-  yAxis->setRange(0, std::max(highest, 1));
-  yAxis->setTickCount(std::min(std::max(highest, 1), 5) + 1);
-  chart->addAxis(yAxis, Qt::AlignLeft);
-  series->attachAxis(yAxis);
-  const std::unique_ptr<QChart> previous(view.chart());
-  view.setChart(chart.release());
+QLabel* MakeCaption(QWidget* parent, const char* caption, QWidget* buddy) {
+  auto* label = new QLabel(ToQt(Cp932(caption)), parent);
+  label->setBuddy(buddy);
+  return label;
 }
 
 }  // namespace
@@ -114,19 +94,19 @@ TfrmSeason::TfrmSeason(CatchLogAccess& catchLog)
   btnThisYear = MakeButton(this, "今年");
   btnLastYear = MakeButton(this, "昨年");
   lblCatches = new QLabel(this);
-  grdFish = MakeTable(this, *fishModel_, QStringLiteral("魚ごとの釣果"));
-  grdPlaces = MakeTable(this, *placeModel_, QStringLiteral("場所ごとの釣果"));
-  grdUnreadSizes = MakeTable(this, *unreadModel_, QStringLiteral("読めないサイズ"));
+  grdFish = MakeTable(this, *fishModel_, QStringLiteral("魚ごとの釣果"), 0);
+  grdPlaces = MakeTable(this, *placeModel_, QStringLiteral("場所ごとの釣果"), 0);
+  grdUnreadSizes = MakeTable(this, *unreadModel_, QStringLiteral("読めないサイズ"), 2);
   chtMonths = new QChartView(this);
   chtMonths->setAccessibleName(QStringLiteral("月ごとの釣果"));
   chtMonths->setRenderHint(QPainter::Antialiasing);
-  btnSaveMonths = MakeButton(this, "グラフを保存…");
+  btnSaveMonths = MakeButton(this, "月ごとの釣果を保存…");
   cbFish = new QComboBox(this);
   cbFish->setAccessibleName(QStringLiteral("サイズを見る魚"));
   chtSizes = new QChartView(this);
   chtSizes->setAccessibleName(QStringLiteral("サイズの分布"));
   chtSizes->setRenderHint(QPainter::Antialiasing);
-  btnSaveSizes = MakeButton(this, "グラフを保存…");
+  btnSaveSizes = MakeButton(this, "サイズの分布を保存…");
 
   auto* rangeRow = new QHBoxLayout();
   rangeRow->addWidget(dateRange, 1);
@@ -134,29 +114,34 @@ TfrmSeason::TfrmSeason(CatchLogAccess& catchLog)
   rangeRow->addWidget(btnThisYear);
   rangeRow->addWidget(btnLastYear);
   auto* sizesRow = new QHBoxLayout();
-  sizesRow->addWidget(new QLabel(ToQt(Cp932("魚")), this));
+  sizesRow->addWidget(MakeCaption(this, "魚", cbFish));
   sizesRow->addWidget(cbFish, 1);
   sizesRow->addWidget(btnSaveSizes);
   auto* monthsRow = new QHBoxLayout();
   monthsRow->addStretch();
   monthsRow->addWidget(btnSaveMonths);
 
-  auto* layout = new QGridLayout(this);
-  layout->addLayout(rangeRow, 0, 0, 1, 2);
-  layout->addWidget(lblCatches, 1, 0, 1, 2);
-  layout->addWidget(grdFish, 2, 0);
-  layout->addWidget(grdPlaces, 3, 0);
-  layout->addWidget(grdUnreadSizes, 4, 0, 2, 1);
-  layout->addWidget(chtMonths, 2, 1, 2, 1);
-  layout->addLayout(monthsRow, 4, 1);
-  layout->addLayout(sizesRow, 5, 1);
-  layout->addWidget(chtSizes, 6, 1);
-  layout->addWidget(new QWidget(this), 6, 0);
-  layout->setColumnStretch(0, 2);
-  layout->setColumnStretch(1, 3);
-  layout->setRowStretch(2, 1);
-  layout->setRowStretch(3, 1);
-  layout->setRowStretch(6, 2);
+  // The tables share the left column and the charts the right, each growing with the window.
+  auto* tables = new QVBoxLayout();
+  tables->addWidget(MakeCaption(this, "魚ごと", grdFish));
+  tables->addWidget(grdFish, 1);
+  tables->addWidget(MakeCaption(this, "場所ごと", grdPlaces));
+  tables->addWidget(grdPlaces, 1);
+  tables->addWidget(MakeCaption(this, "読めないサイズ", grdUnreadSizes));
+  tables->addWidget(grdUnreadSizes, 1);
+  auto* charts = new QVBoxLayout();
+  charts->addWidget(chtMonths, 1);
+  charts->addLayout(monthsRow);
+  charts->addLayout(sizesRow);
+  charts->addWidget(chtSizes, 1);
+  auto* body = new QHBoxLayout();
+  body->addLayout(tables, 2);
+  body->addLayout(charts, 3);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(rangeRow);
+  layout->addWidget(lblCatches);
+  layout->addLayout(body, 1);
 
   const auto bind = [this](QPushButton* button, void (TfrmSeason::*handler)()) {
     connect(button, &QPushButton::clicked, this,
@@ -182,9 +167,8 @@ void TfrmSeason::Present() {
   activateWindow();
 }
 
-std::pair<int, int> TfrmSeason::DateRange() const {
-  const DayRange range = dateRange->Range();
-  return {range.first.value_or(kFirstDayNumber), range.last.value_or(kLastDayNumber)};
+DayRange TfrmSeason::DateRange() const {
+  return dateRange->Range();
 }
 
 void TfrmSeason::Refresh() {
@@ -232,35 +216,42 @@ void TfrmSeason::Refresh() {
   ShowSizes();
 }
 
+void TfrmSeason::ShowChart(QChartView& view, const BarChartData& data) {
+  const std::unique_ptr<QChart> previous(view.chart());
+  view.setChart(MakeBarChart(data, ChartUse::Window).release());
+  view.setAccessibleDescription(ToQt(BarChartText(data)));
+}
+
 void TfrmSeason::ShowMonths() {
-  QStringList months;
-  std::vector<int> counts;
+  monthsChart_ = {.title = Cp932("月ごとの釣果"), .period = RangeText(dateRange->Range())};
   for (const SeasonSummary::Month& month : summary_.months) {
-    months << QStringLiteral("%1/%2")
-                  .arg(month.year, 4, 10, QLatin1Char('0'))
-                  .arg(month.month, 2, 10, QLatin1Char('0'));
-    counts.push_back(month.count);
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d/%02d", month.year, month.month);
+    monthsChart_.categories.emplace_back(name);
+    monthsChart_.counts.push_back(month.count);
   }
-  ShowBars(*chtMonths, Cp932("月ごとの釣果"), months, counts);
+  monthsChart_.labelled = LabelledMonths(summary_.months);
+  ShowChart(*chtMonths, monthsChart_);
 }
 
 void TfrmSeason::ShowSizes() {
+  sizesChart_ = {.title = Cp932("サイズの分布"), .period = RangeText(dateRange->Range())};
   const int chosen = cbFish->currentIndex();
-  if (chosen < 0 || chosen >= static_cast<int>(summary_.fish.size())) {
-    ShowBars(*chtSizes, Cp932("サイズの分布"), {}, {});
-    return;
+  if (chosen >= 0 && chosen < static_cast<int>(summary_.fish.size())) {
+    const SeasonSummary::Fish& fish = summary_.fish[static_cast<std::size_t>(chosen)];
+    sizesChart_.title =
+        FormatText(Cp932("%s のサイズ（cm、%s 匹）"),
+                   {OrNone(fish.name, "（名称なし）"), std::to_string(fish.sizes.size())});
+    const SizeBins bins = BinSizes(fish.sizes);
+    for (std::size_t bin = 0; bin < bins.counts.size(); ++bin) {
+      const double from = bins.firstBin + static_cast<double>(bin) * bins.binWidth;
+      sizesChart_.categories.push_back(Centimetres(from) + Cp932("～") +
+                                       Centimetres(from + bins.binWidth));
+    }
+    sizesChart_.counts = bins.counts;
+    sizesChart_.labelled = LabelledBars(bins.counts.size());
   }
-  const SeasonSummary::Fish& fish = summary_.fish[static_cast<std::size_t>(chosen)];
-  const SizeBins bins = BinSizes(fish.sizes);
-  QStringList labels;
-  for (std::size_t bin = 0; bin < bins.counts.size(); ++bin) {
-    const double from = bins.firstBin + static_cast<double>(bin) * bins.binWidth;
-    labels << ToQt(Centimetres(from) + Cp932("～") + Centimetres(from + bins.binWidth));
-  }
-  ShowBars(*chtSizes,
-           FormatText(Cp932("%s のサイズ（cm、%s 匹）"),
-                      {OrNone(fish.name, "（名称なし）"), std::to_string(fish.sizes.size())}),
-           labels, bins.counts);
+  ShowChart(*chtSizes, sizesChart_);
 }
 
 void TfrmSeason::btnWholeLogClick() {
@@ -282,11 +273,11 @@ void TfrmSeason::cbFishChange() {
 }
 
 void TfrmSeason::btnSaveMonthsClick() {
-  SaveChartAs(*chtMonths, Cp932("月ごとの釣果を保存"));
+  SaveChartAs(*this, monthsChart_, Cp932("月ごとの釣果を保存"));
 }
 
 void TfrmSeason::btnSaveSizesClick() {
-  SaveChartAs(*chtSizes, Cp932("サイズの分布を保存"));
+  SaveChartAs(*this, sizesChart_, Cp932("サイズの分布を保存"));
 }
 
 void TfrmSeason::changeEvent(QEvent* event) {

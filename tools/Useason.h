@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 
 #include "storage/SeasonSummary.h"
+#include "tools/BarChart.h"
 
 class CatchLogAccess;
 class DayRangeEdit;
@@ -21,7 +21,7 @@ class TextTableModel;
 // year a click away) the number of catches, each fish's count and largest size, each place's
 // count, the catches of each month as a bar chart, the sizes of one chosen fish as a
 // histogram, and the catches whose size could not be read. Each chart can be saved as a PNG
-// picture or an SVG drawing.
+// picture or an SVG drawing, and is told to a screen reader as text with its figures.
 class TfrmSeason : public QWidget {
  public:
   explicit TfrmSeason(CatchLogAccess& catchLog);
@@ -31,8 +31,8 @@ class TfrmSeason : public QWidget {
   void Present();
   // Sums up the range as it stands.
   void Refresh();
-  // The range shown, as day numbers, both included: years 1 to 9999 while none is set.
-  std::pair<int, int> DateRange() const;
+  // The range shown, as day numbers, both included: open at both ends while none is set.
+  DayRange DateRange() const;
 
   void btnWholeLogClick();
   void btnThisYearClick();
@@ -42,6 +42,8 @@ class TfrmSeason : public QWidget {
   void btnSaveSizesClick();
 
   const SeasonSummary& Summary() const { return summary_; }
+  const BarChartData& MonthsChart() const { return monthsChart_; }
+  const BarChartData& SizesChart() const { return sizesChart_; }
 
   DayRangeEdit* dateRange;
   QPushButton* btnWholeLog;
@@ -63,6 +65,8 @@ class TfrmSeason : public QWidget {
  private:
   void ShowMonths();
   void ShowSizes();
+  // Puts the chart drawn from `data` into `view`, with its figures as the view's description.
+  static void ShowChart(QChartView& view, const BarChartData& data);
 
   CatchLogAccess& catchLog_;
   SeasonSummary summary_;
@@ -70,4 +74,6 @@ class TfrmSeason : public QWidget {
   std::unique_ptr<TextTableModel> fishModel_;
   std::unique_ptr<TextTableModel> placeModel_;
   std::unique_ptr<TextTableModel> unreadModel_;
+  BarChartData monthsChart_;
+  BarChartData sizesChart_;
 };

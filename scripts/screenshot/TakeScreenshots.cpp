@@ -35,7 +35,10 @@
 #include "pictures/UzoomUpPic.h"
 #include "platform/Failure.h"
 #include "platform/MessageText.h"
+#include "storage/RecordStore.h"
 #include "tests/support/ExifSegment.h"
+#include "tools/CatchLogAccess.h"
+#include "tools/ChartFile.h"
 #include "tools/UfindCatch.h"
 #include "tools/UphotoImport.h"
 #include "tools/Useason.h"
@@ -83,6 +86,69 @@ void SaveNextBox(const std::string& folder, const char* name) {
     }
     box->close();
   });
+}
+
+// Four years of catches, 2022 to 2025, held in memory: the season window at a span longer
+// than the demo log's year. Sizes and places in the forms anglers write them.
+class FourYearLog : public CatchLogAccess {
+ public:
+  FourYearLog() {
+    store_.Open();
+    static constexpr const char* kFish[][3] = {
+        {"ヤマメ", "25cm", "奥多摩 日原川"},        {"イワナ", "30㌢", "奥只見 北ノ又川"},
+        {"ニジマス", "38cm", "㈱釣り堀 さくら"},    {"ニジマス", "40cm", "(株)釣り堀 さくら"},
+        {"アユ", "20cm～22cm", "多摩川 中流"},      {"ブラックバス", "45cm", "霞ヶ浦 土浦"},
+        {"ブラックバス", "１尺５寸", "霞ケ浦 土浦"}};
+    unsigned seed = 7;
+    for (int month = 0; month < 48; ++month) {
+      const int year = 2022 + month / 12;
+      const int monthOfYear = month % 12 + 1;
+      // More in spring and autumn, few in winter.
+      const int season = monthOfYear >= 4 && monthOfYear <= 10 ? 6 : 1;
+      seed = seed * 1103515245 + 12345;
+      const int catches = static_cast<int>((seed >> 16) % static_cast<unsigned>(season + 2));
+      for (int n = 0; n < catches; ++n) {
+        seed = seed * 1103515245 + 12345;
+        const auto* fish = kFish[(seed >> 16) % std::size(kFish)];
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d/%02d/%02d", year, monthOfYear, 1 + n * 3 % 28);
+        store_.Append();
+        store_.SetFieldText("Date", date);
+        store_.SetFieldText("Name", Cp932(fish[0]));
+        store_.SetFieldText("Size", Cp932(fish[1]));
+        store_.SetFieldText("Place", Cp932(fish[2]));
+        store_.Post();
+        store_.AcceptAllChanges();
+      }
+    }
+  }
+  const RecordStore& CatchLog() const override { return store_; }
+  std::string PictureFolder() const override { return {}; }
+  void ShowEntry(int) override {}
+  std::size_t AddEntries(const std::vector<EntryTexts>&) override { return 0; }
+
+ private:
+  RecordStore store_{"cdsFish", StoredEmptyStructure()};
+};
+
+// The season window over four years: as it opens, maximised, for 昨年, and its two charts as
+// they are saved.
+void SaveFourYearSeason(const std::string& folder) {
+  FourYearLog log;
+  TfrmSeason season(log);
+  season.Present();
+  Save(season, folder, "season-four-years.png");
+  failure_boundary::Guarded([&] {
+    SaveChart(season.MonthsChart(), folder + "/season-months.png");
+    SaveChart(season.MonthsChart(), folder + "/season-months.svg");
+    SaveChart(season.SizesChart(), folder + "/season-sizes.png");
+  });
+  season.btnLastYearClick();
+  Save(season, folder, "season-last-year.png");
+  season.btnWholeLogClick();
+  season.showMaximized();
+  Save(season, folder, "season-four-years-maximised.png");
+  season.hide();
 }
 
 // A phone's folder of the day's photos: the demo's photographs with the times a phone
@@ -189,6 +255,7 @@ int main(int argc, char** argv) {
       Save(*season, folder, "season.png");
       season->hide();
     }
+    SaveFourYearSeason(folder);
     frmTarnwick->ToolPhotoImport->trigger();
     if (TfrmPhotoImport* photos = frmTarnwick->toolWindows.PhotoImport()) {
       QTemporaryDir dcim;

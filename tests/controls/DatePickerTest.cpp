@@ -1,6 +1,5 @@
 #include <QAccessible>
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -18,6 +17,7 @@
 #include "controls/CalendarDropDown.h"
 #include "controls/DatePicker.h"
 #include "controls/JapaneseDesktop.h"
+#include "controls/MonthTable.h"
 #include "platform/Calendar.h"
 #include "platform/MessageText.h"
 #include "tests/support/FailureText.h"
@@ -257,6 +257,22 @@ TEST_F(PickerInWindow, TheCalendarDropsDownBelowAndChoosesADay) {
   EXPECT_EQ(picker->SelectedPart(), DatePart::Month);  // as before the calendar
 }
 
+// The mouse pressed on a day and let go elsewhere takes nothing, but leaves that day chosen for
+// Enter.
+TEST_F(PickerInWindow, EnterTakesTheDayTheMouseWasPressedOn) {
+  Start({2004, 6, 8});
+  QTest::keyClick(picker, Qt::Key_F4);
+  MonthTable* days = picker->Calendar().Calendar();
+  const QModelIndex tenth = days->model()->index(1, 4);  // June 2004 starts on a Tuesday
+  ASSERT_EQ(tenth.data().toString(), QStringLiteral("10"));
+  QTest::mousePress(days->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    days->visualRect(tenth).center());
+  EXPECT_TRUE(picker->Calendar().isVisible());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_FALSE(picker->Calendar().isVisible());
+  EXPECT_EQ(picker->DateText(), "2004/06/10");
+}
+
 TEST_F(PickerInWindow, EscapeClosesTheCalendarAndKeepsTheDate) {
   Start({2004, 6, 8});
   QTest::keyClick(picker, Qt::Key_Down, Qt::AltModifier);
@@ -379,8 +395,57 @@ TEST_F(PickerInWindow, TheCalendarTitleNamesTheYearBeforeTheMonth) {
     c.act();
     EXPECT_EQ(calendar.Title()->text(), QString::fromUtf8(c.title)) << c.what;
   }
-  EXPECT_FALSE(calendar.Calendar()->isNavigationBarVisible());
-  EXPECT_EQ(QApplication::focusWidget(), calendar.Calendar()->findChild<QTableView*>());
+  EXPECT_EQ(QApplication::focusWidget(), calendar.Calendar());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+}
+
+// A screen reader hears the weekday over each column, and the month of the chosen day: each day
+// is named by its number and described by its month, wherever the keys take the choice.
+TEST_F(PickerInWindow, TheCalendarsColumnsAreTheWeekdaysAndEachDayIsDescribedByItsMonth) {
+  Start({2005, 6, 12});
+  QTest::keyClick(picker, Qt::Key_F4);
+  CalendarDropDown& calendar = picker->Calendar();
+  ASSERT_TRUE(calendar.isVisible());
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(calendar.Calendar());
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->tableInterface(), nullptr);
+  const char* const weekdays[] = {"日", "月", "火", "水", "木", "金", "土"};
+  for (int column = 0; column < 7; ++column) {
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(0, column);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(cell->tableCellInterface(), nullptr);
+    // Made anew for each asker, and left to it.
+    const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->columnHeaderCells();
+    ASSERT_EQ(headers.size(), 1) << column;
+    EXPECT_EQ(headers.front()->text(QAccessible::Name), QString::fromUtf8(weekdays[column]));
+    for (QAccessibleInterface* header : headers)
+      QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(header));
+  }
+  struct Case {
+    const char* what;
+    std::vector<Qt::Key> keys;
+    const char* chosen;  // name and description of the chosen day
+    const char* month;
+  };
+  const Case cases[] = {
+      {"opened", {}, "12", "2005年6月"},
+      {"PageDown", {Qt::Key_PageDown}, "12", "2005年7月"},
+      {"a day on within the month", {Qt::Key_Right}, "13", "2005年7月"},
+      {"a week back into the month before", {Qt::Key_Up, Qt::Key_Up}, "29", "2005年6月"},
+      {"PageUp twice", {Qt::Key_PageUp, Qt::Key_PageUp}, "29", "2005年4月"},
+      {"End", {Qt::Key_End}, "30", "2005年4月"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Qt::Key key : c.keys)
+      QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_EQ(calendar.Title()->text(), QString::fromUtf8(c.month));
+    const QModelIndex current = calendar.Calendar()->currentIndex();
+    QAccessibleInterface* day = table->tableInterface()->cellAt(current.row(), current.column());
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->text(QAccessible::Name), QString::fromUtf8(c.chosen));
+    EXPECT_EQ(day->text(QAccessible::Description), QString::fromUtf8(c.month));
+  }
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 }
 
@@ -393,11 +458,10 @@ TEST_F(PickerInWindow, TheCalendarFramesTodayWhicheverDayIsChosen) {
   ASSERT_TRUE(calendar.isVisible());
   ASSERT_EQ(calendar.Calendar()->selectedDate(), other);
   // Today's cell: the one showing today's day number between the month's first and its last.
-  auto* days = calendar.Calendar()->findChild<QTableView*>();
-  ASSERT_NE(days, nullptr);
+  QTableView* days = calendar.Calendar();
   QRect cell;
   bool inMonth = false;
-  for (int row = 1; row < days->model()->rowCount(); ++row) {
+  for (int row = 0; row < days->model()->rowCount(); ++row) {
     for (int column = 0; column < days->model()->columnCount(); ++column) {
       const int day = days->model()->index(row, column).data().toInt();
       if (day == 1) inMonth = !inMonth;

@@ -6,6 +6,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,13 +24,18 @@
 
 #include <gtest/gtest.h>
 
+#include "app/FailureReport.h"
+#include "app/MessageDialog.h"
 #include "app/Startup.h"
+#include "app/StopBox.h"
 #include "catchlog/Utarnwick.h"
 #include "controls/DatePicker.h"
 #include "pictures/PictureControl.h"
 #include "pictures/UpicNameEdit.h"
 #include "pictures/UzoomUpPic.h"
 #include "platform/Calendar.h"
+#include "platform/Failure.h"
+#include "platform/MessageText.h"
 #include "tests/desktop/DesktopTest.h"
 #include "tests/desktop/SpawnedProgram.h"
 
@@ -88,9 +95,12 @@ namespace {
 
 // The relation a labelled object has to its label, and the roles a screen reader tells.
 constexpr uint kLabelledBy = 2;
+constexpr uint kAlertRole = 2;
+constexpr uint kDialogRole = 16;
 constexpr uint kImageRole = 27;
 constexpr uint kLabelRole = 29;
 constexpr uint kSpinButtonRole = 52;
+constexpr uint kTableRole = 55;
 constexpr uint kTableCellRole = 56;
 constexpr uint kSelectedState = 23;
 
@@ -131,6 +141,7 @@ class AccessibilityReader {
     QString name;
     uint role = 0;  // an AT-SPI role
     std::vector<Relation> relations;
+    QString description;
   };
 
   // The whole text of an object with a text interface.
@@ -156,6 +167,24 @@ class AccessibilityReader {
     return state / 32 < static_cast<uint>(words.size()) && (words[state / 32] >> (state % 32)) & 1;
   }
 
+  // The name of a table's header over `column`; empty when it has none.
+  QString ColumnHeader(const ObjectRef& table, int column) const {
+    const QDBusMessage reply = Call(table, "org.a11y.atspi.Table", "GetColumnHeader", {column});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    ObjectRef header;
+    reply.arguments().first().value<QDBusArgument>() >> header;
+    return Property(header, "Name");
+  }
+
+  // A text property of the accessible object itself.
+  QString Property(const ObjectRef& ref, const char* property) const {
+    const QDBusMessage reply =
+        Call(ref, "org.freedesktop.DBus.Properties", "Get",
+             {QStringLiteral("org.a11y.atspi.Accessible"), QLatin1String(property)});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    return reply.arguments().first().value<QDBusVariant>().variant().toString();
+  }
+
   QList<ObjectRef> Children(const ObjectRef& ref) const {
     const QDBusMessage reply = Call(ref, "org.a11y.atspi.Accessible", "GetChildren", {});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
@@ -165,12 +194,9 @@ class AccessibilityReader {
   }
 
   Node Read(const ObjectRef& ref) const {
-    Node node{ref, {}, 0, {}};
-    const QDBusMessage name =
-        Call(ref, "org.freedesktop.DBus.Properties", "Get",
-             {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
-    if (name.type() == QDBusMessage::ReplyMessage && !name.arguments().isEmpty())
-      node.name = name.arguments().first().value<QDBusVariant>().variant().toString();
+    Node node{ref, {}, 0, {}, {}};
+    node.name = Property(ref, "Name");
+    node.description = Property(ref, "Description");
     const QDBusMessage role = Call(ref, "org.a11y.atspi.Accessible", "GetRole", {});
     if (role.type() == QDBusMessage::ReplyMessage && !role.arguments().isEmpty())
       node.role = role.arguments().first().toUInt();
@@ -211,6 +237,89 @@ class AccessibilityReader {
   QDBusConnection bus_;
 };
 
+// This program run again on a private D-Bus session, in its case `runCase` (disabled, so that
+// a run of the suite leaves it out), which shows windows that publish themselves on the
+// session's accessibility bus; `value` is handed to it in kWindowsForReading.
+class PublishedRun {
+ public:
+  PublishedRun(const char* runCase, const std::string& value) {
+    if (FindOnPath("dbus-daemon").empty()) {
+      skip_ = "dbus-daemon is not installed";
+      return;
+    }
+    if (access("/usr/libexec/at-spi-bus-launcher", X_OK) != 0) {
+      skip_ = "at-spi2-core (the accessibility bus) is not installed";
+      return;
+    }
+    if (session_.Address().empty()) {
+      skip_ = "no private D-Bus session could be started";
+      return;
+    }
+    run_.emplace(
+        std::vector<std::string>{"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                                 std::string("--gtest_filter=AccessibilityBus.") + runCase},
+        std::vector<std::string>{
+            "DBUS_SESSION_BUS_ADDRESS=" + session_.Address(), "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
+            "ASAN_OPTIONS=detect_leaks=0", std::string(kWindowsForReading) + "=" + value});
+    if (!run_->Started()) {
+      failure_ = "the windows' run did not start";
+      return;
+    }
+    // Each run its own connections: a name already used would give the last run's.
+    static int runs = 0;
+    const QString number = QString::number(++runs);
+    QDBusConnection sessionBus =
+        QDBusConnection::connectToBus(QString::fromStdString(session_.Address()),
+                                      QStringLiteral("tarnwick-test-session") + number);
+    if (!sessionBus.isConnected()) {
+      failure_ = "no connection to the private session";
+      return;
+    }
+    const QDBusMessage addressReply =
+        sessionBus.call(QDBusMessage::createMethodCall(
+                            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                            QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+                        QDBus::Block, 10000);
+    if (addressReply.type() != QDBusMessage::ReplyMessage || addressReply.arguments().isEmpty()) {
+      skip_ = "the accessibility bus did not start: " + addressReply.errorMessage().toStdString();
+      return;
+    }
+    const QDBusConnection a11yBus = QDBusConnection::connectToBus(
+        addressReply.arguments().first().toString(), QStringLiteral("tarnwick-test-a11y") + number);
+    if (!a11yBus.isConnected()) {
+      failure_ = "no connection to the accessibility bus";
+      return;
+    }
+    reader_.emplace(a11yBus);
+  }
+
+  // Why the case cannot run here (it skips), or why it failed; both empty when it may read.
+  const std::string& Skip() const { return skip_; }
+  const std::string& Failure() const { return failure_; }
+
+  // Every object on the bus once `ready` holds for them; what there is after half a minute (a
+  // start on a busy machine) otherwise.
+  std::vector<AccessibilityReader::Node> Read(
+      const std::function<bool(const std::vector<AccessibilityReader::Node>&)>& ready) const {
+    std::vector<AccessibilityReader::Node> nodes;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      nodes = reader_->Everything();
+      if (ready(nodes)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return nodes;
+  }
+  const AccessibilityReader& Reader() const { return *reader_; }
+
+ private:
+  SessionBus session_;
+  std::optional<SpawnedProgram> run_;
+  std::optional<AccessibilityReader> reader_;
+  std::string skip_;
+  std::string failure_;
+};
+
 // Writes a 2 x 2 uncompressed 24-bit bitmap.
 void WriteBitmap(const std::string& path) {
   const unsigned char header[54] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0,  0,
@@ -235,50 +344,20 @@ const AccessibilityReader::Node* Named(const std::vector<AccessibilityReader::No
 TEST(AccessibilityBus, InputsAreNamedAfterTheirLabelsAndThePictureIsAnImage) {
   if (std::getenv(kWindowsForReading) != nullptr) GTEST_SKIP() << "the windows' own run";
   if (!DesktopMissing().empty()) GTEST_SKIP() << DesktopMissing();
-  for (const char* program : {"dbus-daemon"}) {
-    if (FindOnPath(program).empty()) GTEST_SKIP() << program << " is not installed";
-  }
-  if (access("/usr/libexec/at-spi-bus-launcher", X_OK) != 0)
-    GTEST_SKIP() << "at-spi2-core (the accessibility bus) is not installed";
-  const SessionBus session;
-  if (session.Address().empty()) GTEST_SKIP() << "no private D-Bus session could be started";
   const std::filesystem::path picture = std::filesystem::temp_directory_path() /
                                         ("tarnwick-a11y-" + std::to_string(getpid()) + ".bmp");
   WriteBitmap(picture);
-  const SpawnedProgram windows(
-      {"/proc/self/exe", "--gtest_also_run_disabled_tests",
-       "--gtest_filter=AccessibilityBus.DISABLED_WindowsForReading"},
-      {"DBUS_SESSION_BUS_ADDRESS=" + session.Address(), "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
-       "ASAN_OPTIONS=detect_leaks=0", std::string(kWindowsForReading) + "=" + picture.string()});
-  ASSERT_TRUE(windows.Started());
-
-  QDBusConnection sessionBus = QDBusConnection::connectToBus(
-      QString::fromStdString(session.Address()), QStringLiteral("tarnwick-test-session"));
-  ASSERT_TRUE(sessionBus.isConnected());
-  const QDBusMessage addressReply =
-      sessionBus.call(QDBusMessage::createMethodCall(
-                          QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                          QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
-                      QDBus::Block, 10000);
-  if (addressReply.type() != QDBusMessage::ReplyMessage || addressReply.arguments().isEmpty()) {
+  const PublishedRun run("DISABLED_WindowsForReading", picture.string());
+  if (!run.Skip().empty()) {
     std::filesystem::remove(picture);
-    GTEST_SKIP() << "the accessibility bus did not start: "
-                 << addressReply.errorMessage().toStdString();
+    GTEST_SKIP() << run.Skip();
   }
-  QDBusConnection a11yBus = QDBusConnection::connectToBus(
-      addressReply.arguments().first().toString(), QStringLiteral("tarnwick-test-a11y"));
-  ASSERT_TRUE(a11yBus.isConnected());
-  const AccessibilityReader reader(a11yBus);
-
-  // The application publishes its windows once it has started; up to half a minute on a busy
-  // machine.
-  std::vector<AccessibilityReader::Node> nodes;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    nodes = reader.Everything();
-    if (Named(nodes, picture.filename().string().c_str(), kImageRole) != nullptr) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
+  ASSERT_TRUE(run.Failure().empty()) << run.Failure();
+  const AccessibilityReader& reader = run.Reader();
+  // The application publishes its windows once it has started.
+  const std::vector<AccessibilityReader::Node> nodes = run.Read([&](const auto& read) {
+    return Named(read, picture.filename().string().c_str(), kImageRole) != nullptr;
+  });
   std::filesystem::remove(picture);
 
   struct Case {
@@ -329,10 +408,21 @@ TEST(AccessibilityBus, InputsAreNamedAfterTheirLabelsAndThePictureIsAnImage) {
   bool chosenDay = false;
   for (const auto& node : nodes) {
     if (node.role == kTableCellRole && node.name == QStringLiteral("12") &&
-        reader.HasState(node.ref, kSelectedState))
+        reader.HasState(node.ref, kSelectedState)) {
       chosenDay = true;
+      EXPECT_EQ(node.description, QString::fromUtf8("2005年6月")) << "the day's month";
+    }
   }
   EXPECT_TRUE(chosenDay) << "no selected day 12 in the calendar";
+  // Its columns are headed by the weekdays.
+  QStringList weekdays;
+  for (const auto& node : nodes) {
+    if (node.role != kTableRole || reader.ColumnHeader(node.ref, 0) != QString::fromUtf8("日"))
+      continue;
+    for (int column = 0; column < 7; ++column)
+      weekdays << reader.ColumnHeader(node.ref, column);
+  }
+  EXPECT_EQ(weekdays.join(u' '), QString::fromUtf8("日 月 火 水 木 金 土"));
 
   // The catch log window's empty picture after its panel's caption; the zoomed picture window's
   // after the file it shows.
@@ -361,4 +451,89 @@ TEST(AccessibilityBus, DISABLED_WindowsForReading) {
   QTest::keyClick(catchLog.datePicker, Qt::Key_F4);
   QTest::qWait(60000);
   CloseDown(std::move(windows));
+}
+
+namespace {
+
+struct BoxCase {
+  const char* what;
+  std::function<void()> open;
+  const char* text;  // as the box shows it
+  uint role;
+};
+
+// Every kind of box, with the text each shows and its role for a screen reader: a dialog, which
+// carries its text as its description, or an alert, whose label a screen reader reads whole.
+const std::vector<BoxCase>& BoxCases() {
+  static const std::vector<BoxCase> cases = {
+      {"information",
+       [] {
+         ShowInformation(Cp932("ファイルが保存されていません。\r\nファイルを保存して下さい。"));
+       },
+       "ファイルが保存されていません。\nファイルを保存して下さい。", kDialogRole},
+      {"confirmation", [] { Confirm(Cp932("データを削除してもよろしいですか？")); },
+       "データを削除してもよろしいですか？", kDialogRole},
+      {"failure", [] { ReportFailure(Failure(Cp932("JPEG エラー #53"))); }, "JPEG エラー #53.",
+       kAlertRole},
+      {"last resort (a failed save at the end)",
+       [] {
+         ShowStopBox(QStringLiteral("Application Error"),
+                     QString::fromUtf8("Exception Failure in module Tarnwick at 0x1.\n"
+                                       "ファイル log.xml を作成できません."));
+       },
+       "Exception Failure in module Tarnwick at 0x1.\nファイル log.xml を作成できません.",
+       kAlertRole},
+  };
+  return cases;
+}
+
+}  // namespace
+
+// A screen reader reads a dialog's loose labels only when they hold several space-separated
+// words, which Japanese text never does: each dialog gives its whole text as its description,
+// so that it is read out with the box's caption and role. An alert's label is read whatever it
+// holds.
+TEST(AccessibilityBus, EveryBoxIsReadWhole) {
+  if (std::getenv(kWindowsForReading) != nullptr) GTEST_SKIP() << "the boxes' own run";
+  if (!DesktopMissing().empty()) GTEST_SKIP() << DesktopMissing();
+  const PublishedRun run("DISABLED_BoxesForReading", "boxes");
+  if (!run.Skip().empty()) GTEST_SKIP() << run.Skip();
+  ASSERT_TRUE(run.Failure().empty()) << run.Failure();
+  // The box that says `text`: the dialog described by it, or the alert holding a label of it.
+  const auto box = [&](const std::vector<AccessibilityReader::Node>& nodes, const BoxCase& c) {
+    for (const auto& node : nodes) {
+      if (node.role == kDialogRole && node.description == QString::fromUtf8(c.text)) return &node;
+      if (node.role != kAlertRole) continue;
+      for (const ObjectRef& child : run.Reader().Children(node.ref)) {
+        const AccessibilityReader::Node label = run.Reader().Read(child);
+        if (label.role == kLabelRole && label.name == QString::fromUtf8(c.text)) return &node;
+      }
+    }
+    return static_cast<const AccessibilityReader::Node*>(nullptr);
+  };
+  const std::vector<AccessibilityReader::Node> nodes =
+      run.Read([&](const auto& read) { return box(read, BoxCases().back()) != nullptr; });
+  for (const BoxCase& c : BoxCases()) {
+    SCOPED_TRACE(c.what);
+    const auto* found = box(nodes, c);
+    ASSERT_NE(found, nullptr) << "no box that says its text";
+    EXPECT_EQ(found->role, c.role);
+    EXPECT_FALSE(found->name.isEmpty()) << "the box has no caption";
+  }
+}
+
+// Run by the case above on its own session: every box open at once, each opened inside the one
+// before it a second later (so that a screen reader listening has read it), until the case ends
+// it.
+TEST(AccessibilityBus, DISABLED_BoxesForReading) {
+  if (std::getenv(kWindowsForReading) == nullptr) GTEST_SKIP() << "run on its own session";
+  std::function<void(std::size_t)> openFrom = [&](std::size_t next) {
+    if (next == BoxCases().size()) {
+      QTest::qWait(60000);
+      std::_Exit(0);
+    }
+    QTimer::singleShot(1000, [&, next] { openFrom(next + 1); });
+    BoxCases()[next].open();
+  };
+  openFrom(0);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -94,6 +95,56 @@ class StartupMessages {
   std::map<Window, std::string> pieces_;
 };
 
+// A launch message as a panel reads it: its type before the colon, then key=value pairs
+// separated by spaces, a value either in double quotes (where a backslash takes the next byte as
+// it is) or bare (where a backslash takes the next byte, a space included, as it is).
+struct LaunchMessage {
+  std::string type;
+  std::map<std::string, std::string> values;
+};
+
+LaunchMessage Parse(const std::string& text) {
+  LaunchMessage message;
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) return message;
+  message.type = text.substr(0, colon);
+  std::size_t at = colon + 1;
+  while (at < text.size()) {
+    while (at < text.size() && text[at] == ' ')
+      ++at;
+    const std::size_t equals = text.find('=', at);
+    if (equals == std::string::npos) break;
+    const std::string key = text.substr(at, equals - at);
+    std::string value;
+    at = equals + 1;
+    const bool quoted = at < text.size() && text[at] == '"';
+    if (quoted) ++at;
+    while (at < text.size()) {
+      const char byte = text[at++];
+      if (byte == '\\' && at < text.size()) {
+        value += text[at++];
+      } else if (quoted ? byte == '"' : byte == ' ') {
+        break;
+      } else {
+        value += byte;
+      }
+    }
+    message.values[key] = value;
+  }
+  return message;
+}
+
+// A value as a launcher writes it in a message: in double quotes, a quote or a backslash in it
+// escaped.
+std::string Quoted(const std::string& value) {
+  std::string quoted = "\"";
+  for (const char byte : value) {
+    if (byte == '"' || byte == '\\') quoted += '\\';
+    quoted += byte;
+  }
+  return quoted + '"';
+}
+
 // The windows of the class `className` in the whole tree below `window`, and of those the
 // ones that show.
 struct ClassWindows {
@@ -162,6 +213,31 @@ TEST(StartupNotification, TheLaunchEndsWhenTheMainWindowShows) {
   EXPECT_GE(atRemove->all, 1) << "the launch ended before the main window was made";
   // The window manager maps the window when it has framed it: a moment after the program's
   // own request, which is when the launch ends.
+  EXPECT_EQ(WaitForShown(messages.X(), 1), 1) << "the main window did not show";
+}
+
+// A launcher that writes the file it opens into the id (a panel's launcher given an entry
+// with %f) hands the program an id with spaces, quotes and backslashes in it. The program ends
+// that launch, and only that one, with a message whose id reads back as the launcher gave it.
+TEST(StartupNotification, AnIdWithASpaceAQuoteAndABackslashEndsItsLaunch) {
+  if (!DesktopMissing().empty()) GTEST_SKIP() << DesktopMissing();
+  StartupMessages messages;
+  ASSERT_TRUE(messages.Open());
+  const std::string id = "tarnwick \"log\" C:\\XmlData\\ /" + std::to_string(getpid()) + "_TIME0";
+  messages.Send("new: ID=" + Quoted(id) + " NAME=Tarnwick BIN=tarnwick");
+  SpawnedProgram program({TARNWICK_EXECUTABLE}, {"DESKTOP_STARTUP_ID=" + id});
+  ASSERT_TRUE(program.Started());
+
+  std::vector<std::string> removes;
+  auto limit = Clock::now() + std::chrono::seconds(60);
+  while (const auto message = messages.Next(limit)) {
+    const LaunchMessage parsed = Parse(*message);
+    if (parsed.type != "remove") continue;
+    removes.push_back(parsed.values.count("ID") ? parsed.values.at("ID") : "(no ID)");
+    // Any second message, such as one with the id unescaped, comes right after the first.
+    limit = std::min(limit, Clock::now() + std::chrono::seconds(2));
+  }
+  EXPECT_EQ(removes, std::vector<std::string>{id});
   EXPECT_EQ(WaitForShown(messages.X(), 1), 1) << "the main window did not show";
 }
 

@@ -3,6 +3,7 @@
 #include "platform/JapaneseLocale.h"
 #include "storage/CatchFinder.h"
 #include "tests/storage/CatchLogFixture.h"
+#include "tests/storage/FoldCases.h"
 
 namespace {
 
@@ -92,4 +93,18 @@ TEST_F(CatchFinderTest, FollowsTheStoreWhenItsEntriesChange) {
   store.Close();
   finder.Follow(store);
   EXPECT_EQ(Find(""), std::vector<int>{});
+}
+
+TEST(CatchFinderFoldTest, EachSharedFoldCaseIsFoundBothWays) {
+  for (const FoldCase& c : kFoldCases) {
+    RecordStore store{"cdsFish", StoredEmptyStructure()};
+    store.Open();
+    AddEntry(store, {.place = Cp932(c.stored)});
+    AddEntry(store, {.memo = Cp932(c.typed)});
+    AddEntry(store, {.name = Cp932("ほか")});
+    CatchFinder finder;
+    finder.Follow(store);
+    EXPECT_EQ(finder.Find(Cp932(c.typed), {}), (std::vector<int>{0, 1})) << c.typed;
+    EXPECT_EQ(finder.Find(Cp932(c.stored), {}), (std::vector<int>{0, 1})) << c.stored;
+  }
 }

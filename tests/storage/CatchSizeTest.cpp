@@ -22,6 +22,8 @@ TEST(CatchSizeTest, ReadsALeadingNumberWithItsUnit) {
       {"320mm", 32},
       {"320ＭＭ", 32},
       {"320㎜", 32},
+      {"30㌢", 30},
+      {"30 ㌢", 30},
       {"1尺", 30.3},
       {"1.5尺", 45.45},
       {"１尺２寸", 36.36},
@@ -39,6 +41,14 @@ TEST(CatchSizeTest, ReadsALeadingNumberWithItsUnit) {
       {"1尺2", std::nullopt},
       {"cm", std::nullopt},
       {".5cm", std::nullopt},
+      // A range is never read as one size, whichever end has the unit.
+      {"30cm～35cm", std::nullopt},
+      {"30～35cm", std::nullopt},
+      {"30cm-35cm", std::nullopt},
+      {"30 - 35cm", std::nullopt},
+      {"30cm ～ 35", std::nullopt},
+      {"３０ｃｍ－３５ｃｍ", std::nullopt},
+      {"1尺～1尺2寸", std::nullopt},
       {"99999999999cm", std::nullopt},
   };
   for (const Case& c : cases) {

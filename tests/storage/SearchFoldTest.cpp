@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/MessageText.h"
+#include "storage/CompatibilityForms.h"
 #include "storage/SearchFold.h"
+#include "tests/storage/FoldCases.h"
 
 namespace {
 
@@ -39,18 +41,51 @@ TEST(SearchFoldTest, TextsThatDifferInCaseWidthOrKanaFoldAlike) {
   }
 }
 
+TEST(SearchFoldTest, TheCasesFindingAndTheSeasonShareFoldAlike) {
+  for (const FoldCase& c : kFoldCases) {
+    EXPECT_EQ(Folded(c.stored), Folded(c.typed)) << c.stored << " / " << c.typed;
+  }
+}
+
+TEST(SearchFoldTest, EachCompatibilityCharacterFoldsAsItsPlainText) {
+  // Both codes of a kanji the code page has twice, and its plain code.
+  EXPECT_EQ(SearchFold("\xED\x80"), SearchFold("\x92\xCB"));
+  EXPECT_EQ(SearchFold("\xFA\x9C"), SearchFold("\x92\xCB"));
+  EXPECT_EQ(SearchFold("\xFA\x58"), Folded("(株)"));  // the second code of ㈱
+  // Every form is plain: none of its characters has a form of its own, so one level of
+  // folding is enough.
+  int forms = 0;
+  for (unsigned code = 0x8140; code <= 0xFCFC; ++code) {
+    const auto form = CompatibilityForm(static_cast<std::uint16_t>(code));
+    if (!form) continue;
+    ++forms;
+    const std::string bytes{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    EXPECT_EQ(SearchFold(bytes), SearchFold(*form)) << std::hex << code;
+    for (std::size_t pos = 0; pos + 1 < form->size(); ++pos) {
+      const auto lead = static_cast<unsigned char>((*form)[pos]);
+      if (lead < 0x81) continue;
+      const auto pair =
+          static_cast<std::uint16_t>(lead << 8 | static_cast<unsigned char>((*form)[pos + 1]));
+      EXPECT_FALSE(CompatibilityForm(pair)) << std::hex << code;
+      ++pos;
+    }
+  }
+  EXPECT_GT(forms, 100);
+}
+
 TEST(SearchFoldTest, TextsThatDifferInMeaningStayApart) {
   struct Case {
     const char* a;
     const char* b;
   };
   const Case cases[] = {
-      {"カ", "ガ"},    // voiced and plain
-      {"ハ", "パ"},    // semi-voiced and plain
-      {"ア゛", "ア"},  // a mark that joins nothing stays
-      {"鮎", "鯰"},    // kanji are compared as they are
-      {"ab", "a b"},   // spaces count
-      {"ソ", "ゾ"},
+      {"カ", "ガ"},                  // voiced and plain
+      {"ハ", "パ"},                  // semi-voiced and plain
+      {"ア゛", "ア"},                // a mark that joins nothing stays
+      {"鮎", "鯰"},                  // kanji are compared as they are
+      {"ab", "a b"},                 // spaces count
+      {"ソ", "ゾ"},   {"ヶ", "ゲ"},  // small ヶ is ケ, not its voiced kana
+      {"⑫", "1 2"},                  // a circled number is one number
   };
   for (const Case& c : cases) {
     EXPECT_NE(Folded(c.a), Folded(c.b)) << c.a << " / " << c.b;

@@ -3,6 +3,7 @@
 #include "platform/JapaneseLocale.h"
 #include "storage/SeasonSummary.h"
 #include "tests/storage/CatchLogFixture.h"
+#include "tests/storage/FoldCases.h"
 
 namespace {
 
@@ -102,6 +103,21 @@ TEST_F(SeasonSummaryTest, ADateRange) {
 
   EXPECT_EQ(SummarizeSeason(store, {Day("2030/01/01"), std::nullopt}).catches, 0);
   EXPECT_TRUE(SummarizeSeason(store, {Day("2030/01/01"), std::nullopt}).months.empty());
+}
+
+TEST(SeasonFoldTest, EachSharedFoldCaseIsOneFishAndOnePlace) {
+  for (const FoldCase& c : kFoldCases) {
+    RecordStore store{"cdsFish", StoredEmptyStructure()};
+    store.Open();
+    AddEntry(store, {.date = "2024/04/01", .name = Cp932(c.stored), .place = Cp932(c.stored)});
+    AddEntry(store, {.date = "2024/04/02", .name = Cp932(c.typed), .place = Cp932(c.typed)});
+    const SeasonSummary summary = SummarizeSeason(store, {});
+    ASSERT_EQ(summary.fish.size(), 1u) << c.typed;
+    EXPECT_EQ(summary.fish[0].count, 2);
+    EXPECT_EQ(summary.fish[0].name, Cp932(c.stored));  // as first written
+    ASSERT_EQ(summary.places.size(), 1u) << c.typed;
+    EXPECT_EQ(summary.places[0].count, 2);
+  }
 }
 
 TEST(SizeBinsTest, BinsAreRoundAndCoverEverySize) {

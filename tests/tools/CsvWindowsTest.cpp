@@ -85,11 +85,15 @@ class CsvWindowsTest : public testing::Test {
 class ExportWindowTest : public CsvWindowsTest {
  protected:
   ExportWindowTest() {
-    window.Present({*japanese_locale::ParseShortDate("2006/01/01"),
-                    *japanese_locale::ParseShortDate("2006/12/31")});
+    window.Present();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
   }
-  TfrmCsvExport window{log};
+  static DayRange Year(const char* first, const char* last) {
+    return {japanese_locale::ParseShortDate(first), japanese_locale::ParseShortDate(last)};
+  }
+  // The range the season window shows, as the export asks for it.
+  DayRange seasonRange = Year("2006/01/01", "2006/12/31");
+  TfrmCsvExport window{log, [this] { return seasonRange; }};
 };
 
 TEST_F(ExportWindowTest, WritesTheChosenEncodingAndRange) {
@@ -105,6 +109,26 @@ TEST_F(ExportWindowTest, WritesTheChosenEncodingAndRange) {
   ClickAsUser(*window.btnExport);
   EXPECT_EQ(folder.Read("season.csv"),
             Cp932("日付,天候,名称,サイズ,場所,メモ,画像名\r\n2006/07/01,,イワナ,,奥只見,,\r\n"));
+  EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(ExportWindowTest, TheSeasonRangeIsTheOneShownAtTheMomentOfExport) {
+  ClickMark(*window.rbSeason);
+  TypeInto(*window.edtFileName, folder.Path("season.csv"));
+  // 集計's range changes after the window opened: the export takes the new one, and says so.
+  seasonRange = Year("2005/01/01", "2005/12/31");
+  ClickAsUser(*window.btnExport);
+  EXPECT_EQ(window.rbSeason->text().toStdString(), "集計の期間（2005/01/01～2005/12/31）");
+  EXPECT_EQ(Caption(*window.lblResult), "1 件を書き出しました");
+  EXPECT_NE(folder.Read("season.csv").find("鮎"), std::string::npos);
+
+  // 集計 showing the whole log offers the whole log, not the ends of the calendar.
+  seasonRange = {};
+  TypeInto(*window.edtFileName, folder.Path("whole.csv"));
+  ClickAsUser(*window.btnExport);
+  EXPECT_EQ(window.rbSeason->text().toStdString(), "集計の期間（全期間）");
+  EXPECT_EQ(Caption(*window.lblResult), "2 件を書き出しました");
+  EXPECT_EQ(folder.Read("whole.csv"), csv::MakeCsv(log.store, csv::Encoding::Utf8).bytes);
   EXPECT_TRUE(failures.empty());
 }
 

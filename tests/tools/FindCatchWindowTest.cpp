@@ -1,5 +1,8 @@
+#include <QAccessible>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTableView>
 #include <QTest>
@@ -65,6 +68,30 @@ TEST_F(FindCatchWindowTest, ResultsFollowEachKeystroke) {
   EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("2025/06/12"));
   EXPECT_EQ(model->index(0, 2).data().toString(), QStringLiteral("21cm"));
   EXPECT_EQ(model->index(0, 3).data().toString(), QStringLiteral("North Bank"));
+}
+
+TEST_F(FindCatchWindowTest, CharactersOutsideTheCodePageAreLeftOutAndSaid) {
+  const QString leftOut = QStringLiteral("（Shift-JIS にない文字は検索語から除きました）");
+  // Set through the accessibility interface, as a screen reader or a typing tool does.
+  QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(window.edtFindText);
+  ASSERT_NE(edit, nullptr);
+  edit->setText(QAccessible::Value, QStringLiteral("イワナ\U0001F41F"));
+  EXPECT_EQ(window.edtFindText->text(), QStringLiteral("イワナ"));
+  EXPECT_EQ(ResultNames(), (std::vector<std::string>{"イワナ", "いわな"}));
+  EXPECT_EQ(window.lblCount->text(), QStringLiteral("2 件") + leftOut);
+
+  // Pasted.
+  window.edtFindText->clear();
+  QGuiApplication::clipboard()->setText(QStringLiteral("Nor\u2603th"));
+  QTest::keyClick(window.edtFindText, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(window.edtFindText->text(), QStringLiteral("North"));
+  EXPECT_EQ(ResultNames(), std::vector<std::string>{"Ayu"});
+  EXPECT_EQ(window.lblCount->text(), QStringLiteral("1 件") + leftOut);
+
+  // The next change of the query is told without the note.
+  window.edtFindText->clear();
+  Type("ayu");
+  EXPECT_EQ(window.lblCount->text(), QStringLiteral("1 件"));
 }
 
 TEST_F(FindCatchWindowTest, TheDateRangeNarrowsTheResults) {

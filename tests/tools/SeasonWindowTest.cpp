@@ -1,15 +1,19 @@
+#include <QAccessible>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +54,10 @@ class SeasonWindowTest : public testing::Test {
   QString Cell(QTableView* table, int row, int column) {
     return table->model()->index(row, column).data().toString();
   }
+  static std::pair<int, int> RangeOf(const TfrmSeason& season) {
+    const DayRange range = season.DateRange();
+    return {range.first.value_or(0), range.last.value_or(0)};
+  }
   // The heights of the bars a chart shows.
   static std::vector<int> Bars(QChartView* view) {
     std::vector<int> bars;
@@ -69,7 +77,8 @@ class SeasonWindowTest : public testing::Test {
 
 TEST_F(SeasonWindowTest, TheWholeLogByDefault) {
   EXPECT_EQ(window.lblCatches->text(), QStringLiteral("釣果 5 匹　サイズ不明 1 匹"));
-  EXPECT_EQ(window.DateRange(), std::make_pair(kFirstDayNumber, kLastDayNumber));
+  EXPECT_FALSE(window.DateRange().first);
+  EXPECT_FALSE(window.DateRange().last);
   // Per fish: count and largest size; widths and kana make one fish.
   EXPECT_EQ(Cell(window.grdFish, 0, 0), QStringLiteral("イワナ"));
   EXPECT_EQ(Cell(window.grdFish, 0, 1), QStringLiteral("4"));
@@ -93,11 +102,12 @@ TEST_F(SeasonWindowTest, TheWholeLogByDefault) {
 TEST_F(SeasonWindowTest, ThisYearAndLastYearAreOneClickAway) {
   QTest::mouseClick(window.btnThisYear, Qt::LeftButton);
   const int year = CivilFromDayNumber(TodayDayNumber()).year;
-  EXPECT_EQ(window.DateRange(), YearDays(year));
+  EXPECT_EQ(RangeOf(window), YearDays(year));
   EXPECT_EQ(window.Summary().catches, 4);
-  EXPECT_EQ(Bars(window.chtMonths), (std::vector<int>{2, 2}));
+  // All twelve months of the year, the empty ones too.
+  EXPECT_EQ(Bars(window.chtMonths), (std::vector<int>{0, 0, 0, 2, 2, 0, 0, 0, 0, 0, 0, 0}));
   QTest::mouseClick(window.btnLastYear, Qt::LeftButton);
-  EXPECT_EQ(window.DateRange(), YearDays(year - 1));
+  EXPECT_EQ(RangeOf(window), YearDays(year - 1));
   EXPECT_EQ(window.lblCatches->text(), QStringLiteral("釣果 1 匹"));
   QTest::mouseClick(window.btnWholeLog, Qt::LeftButton);
   EXPECT_EQ(window.Summary().catches, 5);
@@ -126,11 +136,18 @@ TEST_F(SeasonWindowTest, TheCatchLogChangingWhileAwayIsSummedAgainOnReturn) {
 
 TEST_F(SeasonWindowTest, EachChartIsSavedAsPngOrSvg) {
   TempFolder folder;
-  SaveChart(*window.chtMonths, folder.Path("months.png"));
-  EXPECT_EQ(folder.Read("months.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
-  SaveChart(*window.chtSizes, folder.Path("sizes.SVG"));
-  const std::string svg = folder.Read("sizes.SVG");
-  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  SaveChart(window.MonthsChart(), folder.Path("months.png"));
+  QImage png;
+  ASSERT_TRUE(png.loadFromData(QByteArray::fromStdString(folder.Read("months.png")), "PNG"));
+  EXPECT_EQ(png.size(), QSize(kSavedChartWidth, kSavedChartHeight));  // not the window's size
+  EXPECT_GE(png.width(), 1200);
+  EXPECT_GE(png.height(), 600);
+  SaveChart(window.SizesChart(), folder.Path("sizes.SVG"));
+  const QString svg = QString::fromStdString(folder.Read("sizes.SVG"));
+  EXPECT_TRUE(svg.contains(QStringLiteral("<svg")));
+  // The title, with the period, stands whole in one text element.
+  EXPECT_TRUE(svg.contains(QStringLiteral(">イワナ のサイズ（cm、3 匹）（全期間）</text>")))
+      << svg.toStdString();
 
   // Through the button: the file name typed into the dialog, the kind from its ending.
   ModalAnswer answer([&](QWidget& dialog) {
@@ -147,6 +164,125 @@ TEST_F(SeasonWindowTest, EachChartIsSavedAsPngOrSvg) {
 
 TEST_F(SeasonWindowTest, ASaveThatCannotBeMadeFailsAndMakesNothing) {
   TempFolder folder;
-  EXPECT_THROW(SaveChart(*window.chtMonths, folder.Path("gone/months.png")), Failure);
+  EXPECT_THROW(SaveChart(window.MonthsChart(), folder.Path("gone/months.png")), Failure);
   EXPECT_TRUE(folder.Names().empty());
+}
+
+namespace {
+
+// What a chart's axes show: the counts at the count axis's ticks, and each label under the
+// bars with the bar it stands at.
+struct Axes {
+  std::vector<double> countTicks;
+  std::vector<std::pair<double, QString>> labels;
+};
+
+Axes AxesOf(QChartView* view) {
+  Axes axes;
+  for (QAbstractAxis* axis : view->chart()->axes()) {
+    if (auto* categories = qobject_cast<QCategoryAxis*>(axis)) {
+      for (const QString& label : categories->categoriesLabels())
+        axes.labels.emplace_back(categories->endValue(label), label);
+    } else if (auto* counts = qobject_cast<QValueAxis*>(axis)) {
+      EXPECT_EQ(counts->tickType(), QValueAxis::TicksDynamic);
+      for (double tick = counts->tickAnchor(); tick <= counts->max() + 1e-9;
+           tick += counts->tickInterval())
+        axes.countTicks.push_back(tick);
+      EXPECT_EQ(counts->min(), 0);
+    }
+  }
+  return axes;
+}
+
+}  // namespace
+
+// Four years of catches, April 2021 to March 2025, 0 to 7 a month.
+class FourYearSeasonTest : public testing::Test {
+ protected:
+  FourYearSeasonTest() {
+    for (int month = 0; month < 48; ++month) {
+      const int year = 2021 + (month + 3) / 12;
+      const int monthOfYear = (month + 3) % 12 + 1;
+      char date[16];
+      std::snprintf(date, sizeof date, "%04d/%02d/10", year, monthOfYear);
+      for (int n = 0; n < month % 8; ++n)
+        catchLog.Add(date, "ヤマメ", n % 2 ? "25cm" : "30cm～35cm", "㈱釣り堀");
+      if (month % 8 == 0) catchLog.Add(date, "イワナ", "30㌢", "(株)釣り堀");
+    }
+    window.Present();
+  }
+  FakeCatchLog catchLog;
+  TfrmSeason window{catchLog};
+};
+
+TEST_F(FourYearSeasonTest, TheAxesCarryRoundTicksAndReadableMonths) {
+  const Axes months = AxesOf(window.chtMonths);
+  EXPECT_EQ(months.countTicks, (std::vector<double>{0, 2, 4, 6, 8}));  // highest is 7
+  // Forty-eight months: a label each January and July, at its own month's bar.
+  ASSERT_EQ(months.labels.size(), 8u);
+  EXPECT_EQ(months.labels[0], std::make_pair(3.0, QStringLiteral("2021/07")));
+  EXPECT_EQ(months.labels[1], std::make_pair(9.0, QStringLiteral("2022/01")));
+  EXPECT_EQ(months.labels[7], std::make_pair(45.0, QStringLiteral("2025/01")));
+
+  // 昨年 and 今年 show their twelve months, each labelled.
+  window.dateRange->SetRange(YearDays(2024).first, YearDays(2024).second);
+  const Axes year = AxesOf(window.chtMonths);
+  ASSERT_EQ(year.labels.size(), 12u);
+  EXPECT_EQ(year.labels.front().second, QStringLiteral("2024/01"));
+  EXPECT_EQ(year.labels.back(), std::make_pair(11.0, QStringLiteral("2024/12")));
+  window.dateRange->SetRange(YearDays(2026).first, YearDays(2026).second);
+  EXPECT_EQ(AxesOf(window.chtMonths).labels.size(), 12u);  // no catches, still a year
+  EXPECT_EQ(AxesOf(window.chtMonths).countTicks, (std::vector<double>{0, 1}));
+}
+
+TEST_F(FourYearSeasonTest, RangesAndCompatibilityCharactersAreReadByOneRule) {
+  // "30cm～35cm" is a range: listed as unreadable, never read as 30 cm. "30㌢" is 30 cm.
+  const SeasonSummary& summary = window.Summary();
+  ASSERT_FALSE(summary.unreadSizes.empty());
+  EXPECT_EQ(summary.unreadSizes.front().size, Cp932("30cm～35cm"));
+  const auto iwana = std::find_if(summary.fish.begin(), summary.fish.end(),
+                                  [](const auto& fish) { return fish.name == Cp932("イワナ"); });
+  ASSERT_NE(iwana, summary.fish.end());
+  EXPECT_EQ(iwana->Largest(), 30);
+  // ㈱釣り堀 and (株)釣り堀 are one place.
+  ASSERT_EQ(summary.places.size(), 1u);
+  EXPECT_EQ(summary.places[0].count, summary.catches);
+}
+
+TEST_F(FourYearSeasonTest, EachChartIsToldAsTextWithItsFigures) {
+  // As the accessibility interface gives it, on a chart the keyboard reaches.
+  const auto description = [](QWidget* chart) {
+    EXPECT_TRUE(chart->focusPolicy() & Qt::TabFocus);
+    return QAccessible::queryAccessibleInterface(chart)->text(QAccessible::Description);
+  };
+  const QString months = description(window.chtMonths);
+  EXPECT_TRUE(months.startsWith(
+      QStringLiteral("月ごとの釣果（全期間）：2021/04 1 匹、2021/05 1 匹、2021/06 2 匹、")))
+      << months.toStdString();
+  EXPECT_TRUE(months.endsWith(QStringLiteral("、2025/03 7 匹。"))) << months.toStdString();
+  const QString sizes = description(window.chtSizes);
+  EXPECT_TRUE(
+      sizes.startsWith(QStringLiteral("ヤマメ のサイズ（cm、72 匹）（全期間）：25～26 72 匹。")))
+      << sizes.toStdString();
+}
+
+TEST_F(FourYearSeasonTest, TheTablesTakeTheSpaceAndEachSaveButtonNamesItsChart) {
+  EXPECT_EQ(window.btnSaveMonths->text(), QStringLiteral("月ごとの釣果を保存…"));
+  EXPECT_EQ(window.btnSaveSizes->text(), QStringLiteral("サイズの分布を保存…"));
+  const auto check = [&] {
+    QCoreApplication::processEvents();
+    const QRect months = window.btnSaveMonths->geometry();
+    const QRect sizes = window.btnSaveSizes->geometry();
+    EXPECT_FALSE(months.intersects(sizes));
+    // The three tables fill the height below the range and the count, together.
+    int tables = 0;
+    for (QTableView* table : {window.grdFish, window.grdPlaces, window.grdUnreadSizes})
+      tables += table->height();
+    EXPECT_GT(tables, (window.height() - window.grdFish->y()) * 3 / 4);
+  };
+  window.resize(1000, 720);
+  check();
+  window.resize(1600, 1100);
+  check();
+  EXPECT_GT(window.grdFish->height(), 250);
 }
