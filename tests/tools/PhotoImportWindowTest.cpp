@@ -300,7 +300,9 @@ TEST_F(PhotoImportWindowTest, AFolderIsChosenInTheDialogAndTheWindowKeepsToItsKe
   QTest::keyClick(window.grdPreview, Qt::Key_Tab);
   EXPECT_NE(QApplication::focusWidget(), window.grdPreview);
   EXPECT_EQ(window.lblSummary->accessibleName(), window.lblSummary->text());
-  QTest::keyClick(&window, Qt::Key_Escape);
+  // Escape in the table closes the window.
+  window.grdPreview->setFocus();
+  QTest::keyClick(window.grdPreview, Qt::Key_Escape);
   EXPECT_FALSE(window.isVisible());
 }
 
