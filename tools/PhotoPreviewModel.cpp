@@ -84,6 +84,7 @@ QVariant PhotoPreviewModel::data(const QModelIndex& index, int role) const {
   const auto row = static_cast<std::size_t>(index.row());
   switch (role) {
     case Qt::DisplayRole:
+    case Qt::ToolTipRole:  // the whole text where the column cuts it
       return CellText(row, index.column());
     case Qt::DecorationRole:
       if (index.column() == kPhoto && row < scanned_.size() && !scanned_[row].thumbnail.isNull()) {
@@ -91,9 +92,10 @@ QVariant PhotoPreviewModel::data(const QModelIndex& index, int role) const {
       }
       return {};
     case Qt::ForegroundRole:
-      if (row < plan_.size() && plan_[row].verdict == photo_import::Verdict::Problem) {
-        return QColor(Qt::red);
-      }
+      if (row >= plan_.size()) return {};
+      // Problems in red; duplicates, skipped unless asked for, greyed.
+      if (plan_[row].verdict == photo_import::Verdict::Problem) return QColor(Qt::red);
+      if (plan_[row].verdict == photo_import::Verdict::Duplicate) return QColor(Qt::darkGray);
       return {};
     default:
       return {};

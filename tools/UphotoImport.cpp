@@ -43,7 +43,7 @@ TfrmPhotoImport::TfrmPhotoImport(CatchLogAccess& catchLog) : catchLog_(catchLog)
   btnChooseFolder = MakeGuardedButton(this, "フォルダを選ぶ…", {138, 12, 130, 28},
                                       [this] { btnChooseFolderClick(); });
   lblChosen = new Label(this, "", font(), Qt::AlignLeft | Qt::AlignVCenter);
-  lblChosen->setGeometry(280, 12, 528, 28);
+  lblChosen->setGeometry(280, 12, 668, 28);
 
   preview_ = new PhotoPreviewModel(this);
   grdPreview = new QTableView(this);
@@ -60,9 +60,9 @@ TfrmPhotoImport::TfrmPhotoImport(CatchLogAccess& catchLog) : catchLog_(catchLog)
   grdPreview->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grdPreview->verticalHeader()->setDefaultSectionSize(kThumbnailSide + 4);
   grdPreview->horizontalHeader()->setStretchLastSection(true);
-  grdPreview->setGeometry(12, 48, 796, 420);
-  grdPreview->setColumnWidth(0, 220);
-  grdPreview->setColumnWidth(1, 250);
+  grdPreview->setGeometry(12, 48, 936, 420);
+  grdPreview->setColumnWidth(0, 210);
+  grdPreview->setColumnWidth(1, 300);
   grdPreview->setColumnWidth(2, 150);
 
   cbAddDuplicates = new QCheckBox(ToQt(Cp932("重複も追加する")), this);
@@ -70,17 +70,17 @@ TfrmPhotoImport::TfrmPhotoImport(CatchLogAccess& catchLog) : catchLog_(catchLog)
   connect(cbAddDuplicates, &QCheckBox::clicked, this,
           [this] { failure_boundary::Guarded([&] { cbAddDuplicatesClick(); }); });
   pbWork = new QProgressBar(this);
-  pbWork->setGeometry(220, 476, 400, 24);
+  pbWork->setGeometry(220, 476, 540, 24);
   pbWork->setAccessibleName(ToQt(Cp932("進み具合")));
   pbWork->hide();
-  btnStop = MakeGuardedButton(this, "中止", {628, 474, 80, 28}, [this] { btnStopClick(); });
+  btnStop = MakeGuardedButton(this, "中止", {768, 474, 80, 28}, [this] { btnStopClick(); });
   btnStop->hide();
-  btnAdd = MakeGuardedButton(this, "追加", {728, 474, 80, 28}, [this] { btnAddClick(); });
+  btnAdd = MakeGuardedButton(this, "追加", {868, 474, 80, 28}, [this] { btnAddClick(); });
   btnAdd->setEnabled(false);
   lblSummary = new Label(this, "", font(), Qt::AlignLeft | Qt::AlignTop);
   lblSummary->setWordWrap(true);
-  lblSummary->setGeometry(12, 510, 796, 84);
-  setFixedSize(820, 600);
+  lblSummary->setGeometry(12, 510, 936, 84);
+  setFixedSize(960, 600);
 
   poll_.setInterval(40);
   connect(&poll_, &QTimer::timeout, this,
