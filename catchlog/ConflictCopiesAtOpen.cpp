@@ -1,5 +1,9 @@
 #include "catchlog/ConflictCopiesAtOpen.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -21,11 +25,25 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// One line per file, the first few only.
+// Whose a copy another user owns is, for the question: " （ユーザー NAME のもの）"; empty for
+// the user's own.
+std::string OwnerOf(const std::string& path) {
+  const auto systemPath = cp932::ToSystemName(path);
+  struct stat status {};
+  if (!systemPath || lstat(systemPath->c_str(), &status) != 0 || status.st_uid == geteuid())
+    return {};
+  const passwd* user = getpwuid(status.st_uid);
+  const std::string who = user != nullptr && cp932::FromUtf8(user->pw_name)
+                              ? *cp932::FromUtf8(user->pw_name)
+                              : std::to_string(status.st_uid);
+  return FormatText(Cp932(" （ユーザー %s のもの）"), {who});
+}
+
+// One line per file, the first few only; the question also says whose another user's copy is.
 std::string Lines(const std::vector<std::string>& paths, bool namesOnly) {
   std::string lines;
   for (std::size_t i = 0; i < paths.size() && i < kMostNamesShown; ++i)
-    lines += "\r\n" + (namesOnly ? NameOf(paths[i]) : paths[i]);
+    lines += "\r\n" + (namesOnly ? NameOf(paths[i]) + OwnerOf(paths[i]) : paths[i]);
   if (paths.size() > kMostNamesShown) {
     lines +=
         "\r\n" + FormatText(Cp932("ほか %s 個"), {std::to_string(paths.size() - kMostNamesShown)});

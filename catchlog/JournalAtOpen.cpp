@@ -31,6 +31,14 @@ std::string QuestionEnd(CrashJournal::Since since) {
 
 std::string Question(const CrashJournal& journal) {
   const std::string changes = std::to_string(journal.OfferedChanges());
+  if (journal.OfferedSaved()) {
+    // Saved, yet not in the file as it is now: the user knows whether that was meant.
+    return FormatText(Cp932("前回保存した変更のうち %s 件が, 今のデータファイルにありません。\r\n"
+                            "保存が終わらなかったか, ほかのコンピューターで削除されたか, "
+                            "同期ソフトによって失われた可能性があります。\r\n"
+                            "このデータファイルに戻しますか？"),
+                      {changes});
+  }
   const std::string offer =
       journal.OfferedDamaged()
           ? FormatText(Cp932("前回、保存されずに終了した変更のうち, 壊れていない %s 件を"

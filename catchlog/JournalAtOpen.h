@@ -9,6 +9,8 @@ class RecordStore;
 // run's journal ready, and tells the user once when this run's changes cannot be kept safe.
 // The question says when the data file was changed or removed since; a restore is then made
 // the way the save merges, and the information box gives its counts as the save's notice
-// does. It also says where a journal whose damaged end was left out was kept whole. A journal
-// kept aside unoffered ends the open with a failure saying where it was kept.
+// does. Changes a run saved that the file no longer holds (another computer deleted them, or a
+// sync engine lost them) are offered back with a question that says so; what the file holds is
+// never made again. It also says where a journal whose damaged end was left out was kept whole. A
+// journal kept aside unoffered ends the open with a failure saying where it was kept.
 void SettleJournal(CrashJournal& journal, RecordStore& store);

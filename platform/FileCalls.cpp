@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace files {
@@ -34,6 +35,11 @@ int FileCalls::Truncate(int fd, off_t length) {
 
 int FileCalls::Rename(const char* from, const char* to) {
   return rename(from, to);
+}
+
+int FileCalls::Exchange(const char* first, const char* second) {
+  return static_cast<int>(
+      syscall(SYS_renameat2, AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE));
 }
 
 int FileCalls::Unlink(const char* path) {

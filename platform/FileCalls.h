@@ -19,6 +19,8 @@ class FileCalls {
   virtual ssize_t WriteAt(int fd, const void* bytes, std::size_t count, off_t offset);
   virtual int Truncate(int fd, off_t length);
   virtual int Rename(const char* from, const char* to);
+  // renameat2 with RENAME_EXCHANGE: the two names swap their files in one step
+  virtual int Exchange(const char* first, const char* second);
   virtual int Unlink(const char* path);
   // fsync, of a file or of a folder
   virtual int Sync(int fd);

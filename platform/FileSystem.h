@@ -54,13 +54,19 @@ struct LeftoverChecks {
   // Whether these whole bytes are what a save of the data file was about to write when the
   // run ended, as the journal of that run records it.
   std::function<bool(std::string_view bytes)> wasBeingSaved;
+  // Whether a data file holding `current` may take those `bytes` from an interrupted copy: it
+  // holds what the copy started from, or what the copy left part-way, and nothing that came
+  // later.
+  std::function<bool(std::string_view current, std::string_view bytes)> copyMayFinish;
 };
 
 // Tidies what saves of this data file that a crash ended left behind, where no running save
 // holds it. Only the user's own single-linked files of the saves' name forms are looked at: a
 // temporary file still being written is removed when it may be a save; one whose whole content
-// was being copied into a hard-linked data file is copied in first, so that the file is whole
-// again, and only when it holds what the save was writing. Anything else stays as it is.
+// was being copied into a hard-linked data file, and that holds what the save was writing, is
+// copied in first, so that the file is whole again, unless the file has taken content that came
+// later (a save through another of its names): that stays, and the journal of the interrupted
+// save gives back what it lacks. Anything else stays as it is.
 void RemoveLeftoverSaves(std::string_view dataPath, const LeftoverChecks& checks);
 
 // The process's current directory, without a trailing "/".

@@ -20,6 +20,7 @@
 #include "platform/MetadataCalls.h"
 #include "platform/NewFileAccess.h"
 #include "platform/PosixFile.h"
+#include "platform/RescueFile.h"
 
 namespace files {
 namespace {
@@ -81,6 +82,15 @@ std::optional<std::string> ReadLeftover(int fd, const struct stat& status, std::
   return posix::ReadFirstBytes(fd, std::min(static_cast<std::size_t>(status.st_size), most));
 }
 
+// The whole bytes of the file at `path`, a link not followed; nullopt when they cannot be read.
+std::optional<std::string> ReadWhole(const std::string& path) {
+  const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  struct stat status;
+  if (!fd.IsOpen() || fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+    return std::nullopt;
+  return ReadLeftover(fd.Get(), status, std::string::npos);
+}
+
 class TemporaryFile {
  public:
   explicit TemporaryFile(const std::string& target)
@@ -113,6 +123,37 @@ class TemporaryFile {
     if (Calls().Rename(path_.c_str(), target.c_str()) != 0) return false;
     exists_ = false;
     return true;
+  }
+  // Takes the place of the file at `target` in one step, only while that is the `expected`
+  // file: swapped with it, which is then removed as a rename would have; any other file found
+  // swapped out goes back to its place (Moved). NotSupported where the file system cannot swap.
+  enum class Swap { Done, Moved, NotSupported, Failed };
+  Swap SwapWith(const std::string& target, const FileStamp& expected, const std::string& dataPath) {
+    struct stat own;
+    if (lstat(path_.c_str(), &own) != 0) return Swap::Failed;
+    if (Calls().Exchange(path_.c_str(), target.c_str()) != 0) {
+      if (errno == ENOENT) return Swap::Moved;
+      return errno == EINVAL || errno == ENOSYS || errno == ENOTSUP ? Swap::NotSupported
+                                                                    : Swap::Failed;
+    }
+    struct stat out;
+    if (lstat(path_.c_str(), &out) == 0 && S_ISREG(out.st_mode) && SameStamp(out, expected)) {
+      Calls().Unlink(path_.c_str());
+      exists_ = false;
+      return Swap::Done;
+    }
+    // Another program put this file in place after the check: it goes back, and the caller
+    // merges into it again.
+    struct stat now;
+    if (lstat(target.c_str(), &now) == 0 && now.st_dev == own.st_dev && now.st_ino == own.st_ino &&
+        Calls().Exchange(path_.c_str(), target.c_str()) == 0) {
+      return Swap::Moved;
+    }
+    // A third file came at the path meanwhile: the one swapped out keeps its bytes in a rescue
+    // file rather than under this temporary name, which the next open would tidy away.
+    const std::optional<std::string> bytes = ReadWhole(path_);
+    if (!bytes || !WriteRescueFile(dataPath, *bytes)) exists_ = false;
+    return Swap::Moved;
   }
   // The same, though not over a name that has come meanwhile (looked at just before the
   // rename, which every file system has); errno is EEXIST when one has.
@@ -292,6 +333,19 @@ Outcome TryWriteWholeFile(std::string_view path, std::string_view bytes, int hel
   // Where no file was, none that came meanwhile is replaced.
   if (expected && !expected->exists) {
     if (!temporary.RenameNew(*target)) return errno == EEXIST ? Outcome::Moved : Outcome::Failed;
+  } else if (expected && previous.IsOpen()) {
+    // The check above leaves a moment before the rename in which another program may put its
+    // file in place; a swap closes it.
+    const TemporaryFile::Swap swap = temporary.SwapWith(*target, *expected, std::string(path));
+    if (swap == TemporaryFile::Swap::Moved) return Outcome::Moved;
+    const bool placed = swap == TemporaryFile::Swap::NotSupported
+                            ? temporary.RenameTo(*target)
+                            : swap == TemporaryFile::Swap::Done;
+    if (!placed) {
+      const bool refused = errno == EPERM || errno == EACCES;
+      if (refused && sameFile && IsStickyFolder(FolderOf(*target))) return copyIn();
+      return Outcome::Failed;
+    }
   } else if (!temporary.RenameTo(*target)) {
     // In a folder with the sticky bit only its owner may replace a file: another user of a
     // shared catch log, whom the file lets write, writes it in place.
@@ -369,11 +423,22 @@ void RemoveLeftoverSaves(std::string_view dataPath, const LeftoverChecks& checks
     if (!bytes) continue;
     if (whole) {
       // A whole save that a crash stopped while it was copied into a hard-linked file: it is
-      // finished before anything reads the file, when the journal names these very bytes.
-      if (!dataExists || !checks.wasBeingSaved || !checks.wasBeingSaved(*bytes) ||
-          CopyIntoPlace(*target, data, *bytes) != Copy::Done) {
+      // finished before anything reads the file, when the journal names these very bytes and
+      // the file holds nothing that came after them.
+      if (!dataExists || !checks.wasBeingSaved || !checks.wasBeingSaved(*bytes)) continue;
+      const UniqueFd current(open(target->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+      struct stat now {};
+      if (!current.IsOpen() || fstat(current.Get(), &now) != 0 || now.st_ino != data.st_ino ||
+          now.st_dev != data.st_dev) {
         continue;
       }
+      const std::optional<std::string> held = ReadLeftover(current.Get(), now, std::string::npos);
+      if (!held) continue;
+      const bool finish =
+          *held != *bytes && (!checks.copyMayFinish || checks.copyMayFinish(*held, *bytes));
+      if (finish && CopyIntoPlace(*target, data, *bytes) != Copy::Done) continue;
+      // Otherwise the file is whole already, or holds what came later, which stays: the
+      // leftover goes, its changes being in the journal that names it.
     } else if (!checks.mayBeSave || !checks.mayBeSave(*bytes)) {
       continue;
     }

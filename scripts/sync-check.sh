@@ -6,9 +6,12 @@
 # status, events), never by fixed sleeps. Checked:
 #   1. the laptop's live journal, carried to the desktop, is neither offered nor touched there;
 #   2. the laptop's journal after a crash waits for the laptop, whatever the desktop opens;
-#   4. both computers add a catch and close before the engine syncs: the conflict copy's entry
-#      is taken in at the next open, and the copy set aside;
-# and, at the end, every entry exactly once in the catch log on both computers.
+#   4. both computers add a catch and close before the engine syncs: the catch of the version
+#      the engine did not keep comes back at the next open, from the conflict copy or from the
+#      saved run's journal, once;
+# and, at the end, every entry exactly once in the catch log on both computers. A saved run's
+# journal stays until the next open on its computer finds its changes in the catch log: each
+# step ends with an open on both computers, which must remove them without a word.
 #
 #   scripts/sync-check.sh [build-folder]
 set -eu
@@ -212,6 +215,20 @@ names_in() {
 }
 journals_in() { ls -A "$work/$1/program/XmlData" | grep 'journal' || true; }
 visible_in() { ls "$work/$1/program/XmlData" | tr '\n' ' '; }
+# confirm: opens and closes the catch log on both computers, which asks nothing and removes the
+# journals their saves left; then no journal is left anywhere.
+confirm() {
+  for side in laptop desktop; do
+    start $side 5
+    say $side 5 open
+    [ -z "$(boxes $side)" ] || fail "$side was asked: $(boxes $side)"
+    finish $side 5
+  done
+  settle
+  for side in laptop desktop; do
+    [ -z "$(journals_in $side)" ] || fail "$side still has $(journals_in $side)"
+  done
+}
 
 step "laptop adds the first catch and closes; it reaches the desktop"
 start laptop 3
@@ -244,8 +261,8 @@ finish laptop 3
 settle
 for side in laptop desktop; do
   [ "$(names_in $side)" = "desktop-1 laptop-1 seed " ] || fail "$side has '$(names_in $side)'"
-  [ -z "$(journals_in $side)" ] || fail "$side still has $(journals_in $side)"
 done
+confirm
 
 step "2. the laptop crashes with a change; the desktop leaves its journal for it"
 start laptop 3
@@ -271,8 +288,8 @@ finish laptop 3
 settle
 for side in laptop desktop; do
   [ "$(names_in $side)" = "desktop-1 laptop-1 laptop-2 seed " ] || fail "$side has '$(names_in $side)'"
-  [ -z "$(journals_in $side)" ] || fail "$side still has $(journals_in $side)"
 done
+confirm
 
 step "4. both add a catch and close before the engine syncs"
 rest laptop POST "/rest/system/pause?device=$desktop_id" >/dev/null
@@ -301,8 +318,18 @@ visible_in laptop | grep -q 'sync-conflict' || fail "no conflict copy came"
 start laptop 3
 say laptop 3 open
 boxes laptop | grep -q '競合コピーが 1 個あります' || fail "the laptop was not asked about the copy"
-boxes laptop | grep -q '1 件のデータを取り込みました' || fail "the laptop did not take the entry in"
+# The desktop's catch comes from the copy; where the engine kept the desktop's version, the
+# laptop's own saved catch comes back from its journal first, and the copy then adds nothing.
+if boxes laptop | grep -q '今のデータファイルにありません'; then
+  boxes laptop | grep -q '0 件のデータを取り込みました' || fail "the copy's entry came in twice"
+else
+  boxes laptop | grep -q '1 件のデータを取り込みました' || fail "the laptop did not take the entry in"
+fi
 finish laptop 3
+settle
+start desktop 4
+say desktop 4 open
+finish desktop 4
 settle
 
 step "every entry exactly once on both computers"
@@ -311,8 +338,8 @@ for side in laptop desktop; do
   echo "  $side: $(names_in $side)| $(visible_in $side)"
   [ "$(names_in $side)" = "$expected" ] || fail "$side has '$(names_in $side)'"
   [ "$(ls "$work/$side/program/XmlData")" = "log.xml" ] || fail "$side lists $(visible_in $side)"
-  [ -z "$(journals_in $side)" ] || fail "$side still has $(journals_in $side)"
 done
+confirm
 
 echo
 echo "sync-check: passed in $(($(date +%s) - started)) s"

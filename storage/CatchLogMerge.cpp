@@ -24,17 +24,34 @@ std::string Key(const EntryValues& values) {
 
 }  // namespace
 
-MergePlan PlanMerge(std::vector<EntryValues> theirs, const OwnChanges& own, MergeCounts& counts) {
+MergePlan PlanMerge(std::vector<EntryValues> theirs, const OwnChanges& own, MergeCounts& counts,
+                    HeldChanges held) {
   MergePlan plan;
   plan.entries.reserve(theirs.size());
+  const bool maySee = held == HeldChanges::MaySeeThem;
   std::unordered_map<std::string, std::deque<std::size_t>> unused;
   for (EntryValues& values : theirs) {
-    if (!own.changed.empty()) unused[Key(values)].push_back(plan.entries.size());
+    if (!own.changed.empty() || maySee) unused[Key(values)].push_back(plan.entries.size());
     plan.entries.emplace_back(std::move(values));
   }
-  for (const OwnChanges::Changed& change : own.changed) {
+  // An entry of theirs that already is one of this run's results answers for it, once.
+  const auto takeHeld = [&](const EntryValues& values) {
+    if (!maySee) return false;
+    const auto found = unused.find(Key(values));
+    if (found == unused.end() || found->second.empty()) return false;
+    found->second.pop_front();
+    return true;
+  };
+  std::vector<bool> alreadyMade(own.changed.size());
+  for (std::size_t i = 0; i < own.changed.size(); ++i) {
+    if (own.changed[i].now) alreadyMade[i] = takeHeld(*own.changed[i].now);
+  }
+  for (std::size_t i = 0; i < own.changed.size(); ++i) {
+    const OwnChanges::Changed& change = own.changed[i];
+    if (alreadyMade[i]) continue;
     const auto found = unused.find(Key(change.opened));
     if (found == unused.end() || found->second.empty()) {
+      if (maySee && !change.now) continue;  // deleted already
       ++counts.notApplied;
       if (change.now) plan.appended.push_back(*change.now);
       continue;
@@ -43,8 +60,11 @@ MergePlan PlanMerge(std::vector<EntryValues> theirs, const OwnChanges& own, Merg
     plan.entries[found->second.front()] = change.now;
     found->second.pop_front();
   }
-  counts.merged += static_cast<int>(own.added.size());
-  plan.appended.insert(plan.appended.end(), own.added.begin(), own.added.end());
+  for (const EntryValues& added : own.added) {
+    if (takeHeld(added)) continue;
+    ++counts.merged;
+    plan.appended.push_back(added);
+  }
   return plan;
 }
 

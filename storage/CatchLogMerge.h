@@ -24,13 +24,23 @@ struct MergeCounts {
                        // deletions dropped
 };
 
+// How the merge treats changes that may already be in `theirs`.
+enum class HeldChanges {
+  Unknown,  // none are: every change is made (the save's merge, a restore of an unsaved run)
+  // They reached a saved file that changed since: an added entry, or an update's new values,
+  // that `theirs` holds (counting duplicates) is not made again, and a deletion whose entry
+  // is gone is done; only what is missing counts.
+  MaySeeThem,
+};
+
 // What the merge below makes of the entries of `theirs` (in store order): each entry as it
 // ends (nullopt: deleted), and the entries that follow them.
 struct MergePlan {
   std::vector<std::optional<EntryValues>> entries;
   std::vector<EntryValues> appended;  // updates whose entry was not found, then the added ones
 };
-MergePlan PlanMerge(std::vector<EntryValues> theirs, const OwnChanges& own, MergeCounts& counts);
+MergePlan PlanMerge(std::vector<EntryValues> theirs, const OwnChanges& own, MergeCounts& counts,
+                    HeldChanges held = HeldChanges::Unknown);
 
 // The catch log as another program left it (`theirs`) with this run's changes made on it: an
 // update or a deletion goes to the first entry not yet used whose values all equal the entry's

@@ -106,11 +106,16 @@ std::vector<std::string> ConflictCopiesBeside(const std::string& path) {
   std::vector<std::string> copies;
   const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
   if (!listing) return copies;
+  struct stat log {};
+  const bool logExists = stat(path.c_str(), &log) == 0;
   while (const dirent* entry = readdir(listing.get())) {
     if (ConflictCopyOf(name, entry->d_name) == SyncEngine::None) continue;
     const std::string copy = (slash == std::string::npos ? "" : folder) + entry->d_name;
     struct stat status {};
-    if (lstat(copy.c_str(), &status) == 0 && S_ISREG(status.st_mode)) copies.push_back(copy);
+    if (lstat(copy.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    // A second name of the catch log itself is no copy of it.
+    if (logExists && status.st_dev == log.st_dev && status.st_ino == log.st_ino) continue;
+    copies.push_back(copy);
   }
   std::sort(copies.begin(), copies.end());
   return copies;

@@ -16,5 +16,5 @@ enum class SyncEngine { None, Syncthing, Nextcloud, Dropbox };
 SyncEngine ConflictCopyOf(std::string_view name, std::string_view candidate);
 
 // The conflict copies of the file at `path` (as on disk) that stand beside it: their paths,
-// plain files only (never a link), in name order.
+// plain files only (never a link, nor another name of the file itself), in name order.
 std::vector<std::string> ConflictCopiesBeside(const std::string& path);

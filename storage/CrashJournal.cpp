@@ -1,11 +1,17 @@
 #include "storage/CrashJournal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <optional>
+#include <random>
+#include <vector>
 
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
@@ -50,6 +56,42 @@ bool ReadAll(int fd, std::string& bytes) {
   return true;
 }
 
+constexpr int kFallbackAttempts = 100;
+
+std::string FallbackPattern(std::string_view dataPath) {
+  return FallbackJournalPattern(dataPath, ThisJournalOwner(), kKeptAsideRoom);
+}
+
+// The first of this user's plain files under the owner's fallback journal names (the CP932
+// `fallbackPattern`), in name order.
+std::optional<std::string> FallbackJournal(std::string_view fallbackPattern) {
+  const auto pattern = cp932::ToSystemName(fallbackPattern);
+  const std::string_view end = ".journal";
+  if (!pattern || pattern->size() < end.size() + kFallbackRandomPart) return std::nullopt;
+  const std::string folder = FolderOf(*pattern);
+  const std::size_t nameAt = pattern->rfind('/') + 1;  // 0 without a folder
+  const std::string name = pattern->substr(nameAt);
+  const std::string start = name.substr(0, name.size() - end.size() - kFallbackRandomPart);
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
+  if (!listing) return std::nullopt;
+  std::vector<std::string> found;
+  while (const dirent* entry = readdir(listing.get())) {
+    const std::string_view candidate = entry->d_name;
+    if (candidate.size() != name.size() || !candidate.starts_with(start) ||
+        !candidate.ends_with(end)) {
+      continue;
+    }
+    struct stat status {};
+    const std::string path = pattern->substr(0, nameAt) + std::string(candidate);
+    if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_uid == geteuid()) {
+      found.push_back(path);
+    }
+  }
+  if (found.empty()) return std::nullopt;
+  return cp932::FromSystemName(*std::min_element(found.begin(), found.end()));
+}
+
 }  // namespace
 
 std::string CrashJournalPath(std::string_view dataPath) {
@@ -57,7 +99,9 @@ std::string CrashJournalPath(std::string_view dataPath) {
   std::string own = OwnedJournalPath(dataPath, ThisJournalOwner(), kKeptAsideRoom);
   const auto ownSystem = cp932::ToSystemName(own);
   struct stat status {};
-  if (ownSystem && lstat(ownSystem->c_str(), &status) == 0) return own;
+  if (ownSystem && lstat(ownSystem->c_str(), &status) == 0 && status.st_uid == geteuid())
+    return own;
+  if (auto fallback = FallbackJournal(FallbackPattern(dataPath))) return *fallback;
   std::string earlier = EarlierJournalPath(dataPath, kKeptAsideRoom);
   const auto earlierSystem = cp932::ToSystemName(earlier);
   if (earlierSystem && lstat(earlierSystem->c_str(), &status) == 0) return earlier;
@@ -74,6 +118,7 @@ void CrashJournal::Opened(std::string_view fileName, std::uint64_t packetHash) {
   offeredFd_ = UniqueFd(-1);
   length_ = 0;
   tailDirty_ = false;
+  saveRecorded_ = false;
   queued_.clear();
   offered_ = JournalContent();
   keptPath_.clear();
@@ -82,6 +127,7 @@ void CrashJournal::Opened(std::string_view fileName, std::uint64_t packetHash) {
   systemPath_ = path_.empty() ? std::string() : cp932::ToSystemName(path_).value_or("");
   ownPath_ = path_;
   ownSystemPath_ = systemPath_;
+  fallbackPattern_ = fileName.empty() ? std::string() : FallbackPattern(fileName);
   disabled_ = systemPath_.empty();
   identity_ = JournalIdentity();
   identity_.hash = packetHash;
@@ -106,16 +152,26 @@ void CrashJournal::Saving(std::string_view bytes) {
   } catch (const Failure&) {
     return;  // the journal lacks changes: it must not claim the save's result
   }
-  // Should the run end between the save and the journal's removal, the next open knows the
-  // journal's changes are in the file.
-  std::string record;
-  AppendSavedRecord(record, SavedResultOf(bytes));
-  Append(record);
+  // The next open tells from it which bytes the save wrote: a file that is those bytes holds
+  // every change, and one that is not shows the save cut short or the file changed since.
+  saveRecord_.clear();
+  AppendSavedRecord(saveRecord_, SavedResultOf(bytes));
+  saveRecorded_ = Append(saveRecord_);
 }
 
 void CrashJournal::Saved() {
   queued_.clear();
-  if (fd_.IsOpen()) Remove();
+  if (!fd_.IsOpen()) return;
+  if (!saveRecorded_ || length_ <= kJournalHeaderSize) {
+    // One that does not name the save could be taken for a run that never saved.
+    Remove();
+    return;
+  }
+  // Kept, unlocked, until the next open finds its changes in the file; the save's record
+  // written again says it finished.
+  Append(saveRecord_);
+  fd_ = UniqueFd(-1);
+  length_ = 0;
 }
 
 void CrashJournal::Unchanged() {
@@ -140,10 +196,25 @@ JournalFinding CrashJournal::Examine(const RecordStore& store) {
   offeredFd_ = UniqueFd(-1);
   keptPath_.clear();
   since_ = Since::Unchanged;
+  saved_ = false;
+  finished_ = false;
+  missing_ = 0;
   restoredMerge_.reset();
   if (disabled_ || fd_.IsOpen()) return JournalFinding::None;
   struct stat status {};
-  if (lstat(systemPath_.c_str(), &status) != 0 && !TakeEarlierForm(store.FileName(), status)) {
+  const bool named = lstat(systemPath_.c_str(), &status) == 0;
+  if (named && status.st_uid != geteuid()) {
+    // Another user's file under the owner's name is moved aside where it can be...
+    UniqueFd unopened(-1);
+    keptPath_ = KeepAsideFile(unopened);
+    if (keptPath_ != path_)
+      return S_ISREG(status.st_mode) ? JournalFinding::NotOwned : JournalFinding::NotAFile;
+    // ...and passed over without a word where it cannot (a neighbour's, in a folder with the
+    // sticky bit): the owner's journal has another name then.
+    keptPath_.clear();
+    disabled_ = false;
+    if (!TakeFallback(status)) return JournalFinding::None;
+  } else if (!named && !TakeFallback(status) && !TakeEarlierForm(store.FileName(), status)) {
     return JournalFinding::None;
   }
   UniqueFd fd(-1);
@@ -181,14 +252,15 @@ JournalFinding CrashJournal::Examine(const RecordStore& store) {
   }
   const auto save = FinalSave(bytes);
   if (save && identity_.exists && save->size == identity_.size && save->hash == identity_.hash) {
-    // The run ended between its save and the journal's removal, and the file holds every
-    // change: nothing is lost with it.
+    // The file is the one its run saved: it holds every change, and nothing is lost with it.
     Own(fd, 0);
     Remove();
     return JournalFinding::None;
   }
   const bool fits = SameContent(identity, identity_);
   if (!fits) since_ = identity_.exists ? Since::Changed : Since::Removed;
+  saved_ = save.has_value();
+  finished_ = saved_ && SaveFinished(bytes);
   try {
     offered_ = ReadJournal(
         bytes, store.Fields(),
@@ -196,6 +268,15 @@ JournalFinding CrashJournal::Examine(const RecordStore& store) {
   } catch (const Failure&) {
     keptPath_ = KeepAsideFile(fd);
     return fits ? JournalFinding::Unreadable : JournalFinding::Unfit;
+  }
+  if (saved_ && !fits) {
+    // Its changes reached a file that has changed since (or the run ended in its save, and
+    // another program changed the file): only what the file lacks of them is offered, never
+    // what it already holds.
+    const MergeCounts lacking =
+        store.CountMerged(OwnChangesOf(offered_.batches), HeldChanges::MaySeeThem);
+    missing_ = static_cast<std::size_t>(lacking.merged + lacking.notApplied);
+    if (missing_ == 0) offered_.changes = 0;
   }
   if (offered_.changes == 0) {
     const bool damaged = offered_.damaged;
@@ -219,7 +300,8 @@ void CrashJournal::Restore(RecordStore& store) {
       made.push_back(store.ApplyAccepted(batch));
   } else {
     ChangeBatch merged;
-    restoredMerge_ = store.ApplyMerged(OwnChangesOf(offered_.batches), merged);
+    restoredMerge_ = store.ApplyMerged(OwnChangesOf(offered_.batches), merged,
+                                       saved_ ? HeldChanges::MaySeeThem : HeldChanges::Unknown);
     if (!merged.empty()) made.push_back(std::move(merged));
   }
   if (offered_.damaged) {
@@ -347,15 +429,58 @@ bool CrashJournal::TakeEarlierForm(std::string_view dataPath, struct stat& statu
   return true;
 }
 
+bool CrashJournal::TakeFallback(struct stat& status) {
+  const std::optional<std::string> fallback = FallbackJournal(fallbackPattern_);
+  const std::optional<std::string> systemPath =
+      fallback ? cp932::ToSystemName(*fallback) : std::nullopt;
+  if (!systemPath || lstat(systemPath->c_str(), &status) != 0) return false;
+  path_ = *fallback;
+  systemPath_ = *systemPath;
+  return true;
+}
+
+bool CrashJournal::CreateFallback(UniqueFd& fd) {
+  const std::optional<std::string> pattern = cp932::ToSystemName(fallbackPattern_);
+  if (!pattern || pattern->size() < std::string_view(".journal").size() + kFallbackRandomPart)
+    return false;
+  const std::size_t random =
+      pattern->size() - std::string_view(".journal").size() - kFallbackRandomPart;
+  constexpr std::string_view kLetters =
+      "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  std::random_device source;
+  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+  for (int attempt = 0; attempt < kFallbackAttempts; ++attempt) {
+    std::string candidate = *pattern;
+    for (std::size_t i = 0; i < kFallbackRandomPart; ++i)
+      candidate[random + i] = kLetters[pick(source)];
+    fd = UniqueFd(files::Calls().Open(candidate.c_str(),
+                                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.IsOpen()) {
+      path_ = cp932::FromSystemName(candidate);
+      systemPath_ = candidate;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
 bool CrashJournal::Create() {
-  // A journal this run makes is always under its owner's name.
+  // A journal this run makes is always under a name of its owner's.
   path_ = ownPath_;
   systemPath_ = ownSystemPath_;
   UniqueFd fd(files::Calls().Open(systemPath_.c_str(),
                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd.IsOpen() && errno == EEXIST) {
-    disabled_ = true;  // another copy or another run has the name
-    return false;
+    // Another user's file that stays there (a folder with the sticky bit lets nobody else move
+    // it) leaves the owner a fallback name; the owner's own file there belongs to another copy
+    // or another run.
+    struct stat status {};
+    if (lstat(systemPath_.c_str(), &status) != 0 || status.st_uid == geteuid() ||
+        !CreateFallback(fd)) {
+      disabled_ = true;
+      return false;
+    }
   }
   if (!fd.IsOpen()) FailWrite();
   if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
@@ -424,6 +549,7 @@ void CrashJournal::Flush() {
   for (const ChangeBatch& batch : queued_)
     AppendJournalRecord(bytes, batch);
   if (!Append(bytes)) FailWrite();
+  saveRecorded_ = false;
   if (created) SyncFolder(systemPath_);
   queued_.clear();
 }

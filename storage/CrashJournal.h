@@ -15,8 +15,9 @@
 #include "storage/RecordStore.h"
 #include "storage/StoreJournal.h"
 
-// The CP932 path of the journal of the data file `dataPath` names: this user's and computer's,
-// or the earlier form that named no owner where only that stands.
+// The CP932 path of the journal of the data file `dataPath` names: this user's and computer's
+// (under its fallback name where another user has taken its own), or the earlier form that
+// named no owner where only that stands.
 std::string CrashJournalPath(std::string_view dataPath);
 
 // Writes bytes into the journal at an offset, as pwrite does; tests put a failing or a
@@ -39,9 +40,11 @@ enum class JournalFinding {
 // and its owner, that holds every batch of changes the record store accepted since the
 // file was opened, so that a run ended by a crash, a power cut or a kill loses nothing that
 // was accepted. It is created when the file is opened (exclusively, never through a link),
-// flushed to disk after each change, locked for the life of the run (an exclusive flock, so
-// another copy never takes it), and removed once the store has saved the data file. A run that
-// changes nothing leaves none.
+// flushed to disk after each change, and locked for the life of the run (an exclusive flock, so
+// another copy never takes it). Once the store has saved the data file it ends with a record of
+// that save and stays: the next open removes it when the file is the one saved or holds all of
+// its changes, and offers back what the file lacks (a sync engine may have put another
+// computer's version in its place, or lost this one). A run that changes nothing leaves none.
 class CrashJournal final : public StoreJournal {
  public:
   CrashJournal() = default;
@@ -53,14 +56,24 @@ class CrashJournal final : public StoreJournal {
   void Opened(std::string_view fileName, std::uint64_t packetHash) override;
   void Accepted(ChangeBatch batch) override;
   void Saving(std::string_view bytes) override;
+  // The journal, with the record of the save at its end, stays until the next open finds its
+  // changes in the file: a sync engine may yet lose them.
   void Saved() override;
   // A journal that holds no change goes.
   void Unchanged() override;
 
   // Looks for the journal of the data file the store has just opened.
   JournalFinding Examine(const RecordStore& store);
-  // The number of changes an offered journal holds: its whole records', up to any damage.
-  std::size_t OfferedChanges() const { return offered_.changes; }
+  // The number of changes an offered journal holds: its whole records', up to any damage; for
+  // one whose changes reached a saved file that changed since, those the file now lacks.
+  std::size_t OfferedChanges() const {
+    return saved_ && since_ != Since::Unchanged ? missing_ : offered_.changes;
+  }
+  // Whether the offered journal's run saved its changes and the file no longer holds all of
+  // them, as after a sync engine put another computer's version in its place or lost this
+  // one. (Of a journal whose run ended while it was saving, as of one saved, a restore onto a
+  // file changed since makes only what the file lacks.)
+  bool OfferedSaved() const { return finished_; }
   // Whether the offered journal is damaged after its whole records.
   bool OfferedDamaged() const { return offered_.damaged; }
   // What became of the data file since the offered journal's run opened it.
@@ -98,6 +111,10 @@ class CrashJournal final : public StoreJournal {
   // Opens a new journal exclusively; false when the name is taken, a failure when the file
   // cannot be made.
   bool Create();
+  // Makes a journal under a fallback name of the owner's, exclusively.
+  bool CreateFallback(files::posix::UniqueFd& fd);
+  // Takes the owner's journal under a fallback name, when there is one, as the journal.
+  bool TakeFallback(struct stat& status);
   // Looks at the journal of the earlier form, which named no owner, when this run's owner has
   // none: true, with its status and its name as the journal's, when it is this user's file.
   bool TakeEarlierForm(std::string_view dataPath, struct stat& status);
@@ -119,15 +136,21 @@ class CrashJournal final : public StoreJournal {
   std::string systemPath_;  // UTF-8; empty when the journal cannot be named
   std::string ownPath_;     // this run's owner's journal (CP932), and its UTF-8 form
   std::string ownSystemPath_;
+  std::string fallbackPattern_;  // the owner's fallback names (CP932), X's for the random part
   JournalIdentity identity_;
   files::posix::UniqueFd fd_{-1};  // the journal this run writes, locked
   std::size_t length_ = 0;         // its whole bytes, the header included
   bool tailDirty_ = false;         // a failed write may have left bytes after them
   bool disabled_ = false;          // the name belongs to another copy or another run
+  bool saveRecorded_ = false;      // the last record names the bytes a save is writing
+  std::string saveRecord_;         // that record
   std::vector<ChangeBatch> queued_;
   files::posix::UniqueFd offeredFd_{-1};
   JournalContent offered_;
   Since since_ = Since::Unchanged;
+  bool saved_ = false;       // the offered journal ends with a save record
+  bool finished_ = false;    // that save finished
+  std::size_t missing_ = 0;  // its changes the file lacks, when it was saved and changed since
   std::optional<MergeCounts> restoredMerge_;
   std::string keptPath_;
   JournalWriteCall write_ = files::WriteAt;

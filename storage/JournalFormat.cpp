@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/Failure.h"
 #include "storage/ContentHash.h"
@@ -304,9 +305,17 @@ std::vector<std::size_t> JournalRecordStarts(std::string_view bytes) {
   return starts;
 }
 
-std::optional<SavedResult> FinalSave(std::string_view bytes) {
-  const std::size_t writtenEnd = bytes.find_last_not_of('\0') + 1;
+namespace {
+
+// The saves the last two whole records name (nullopt for a record of changes); nullopt when a
+// record before the written end is not whole.
+struct LastTwoRecords {
   std::optional<SavedResult> last;
+  std::optional<SavedResult> before;
+};
+std::optional<LastTwoRecords> LastTwo(std::string_view bytes) {
+  const std::size_t writtenEnd = bytes.find_last_not_of('\0') + 1;
+  LastTwoRecords records;
   for (std::size_t at = kJournalHeaderSize; at < writtenEnd;) {
     const std::string_view rest = bytes.substr(at);
     if (rest.size() < kRecordHead) return std::nullopt;
@@ -315,14 +324,26 @@ std::optional<SavedResult> FinalSave(std::string_view bytes) {
         ContentHash(rest.substr(8, 4 + length)) != ReadLittleEndian(rest.data(), 8)) {
       return std::nullopt;
     }
-    last.reset();
+    records.before = std::exchange(records.last, std::nullopt);
     if (length == kSaveRecord && ReadLittleEndian(rest.data() + kRecordHead, 4) == 0) {
-      last = SavedResult{ReadLittleEndian(rest.data() + kRecordHead + 4, 8),
-                         ReadLittleEndian(rest.data() + kRecordHead + 12, 8)};
+      records.last = SavedResult{ReadLittleEndian(rest.data() + kRecordHead + 4, 8),
+                                 ReadLittleEndian(rest.data() + kRecordHead + 12, 8)};
     }
     at += kRecordHead + length;
   }
-  return last;
+  return records;
+}
+
+}  // namespace
+
+std::optional<SavedResult> FinalSave(std::string_view bytes) {
+  const auto records = LastTwo(bytes);
+  return records ? records->last : std::nullopt;
+}
+
+bool SaveFinished(std::string_view bytes) {
+  const auto records = LastTwo(bytes);
+  return records && records->last && records->last == records->before;
 }
 
 bool HoldsNoRecord(std::string_view bytes) {

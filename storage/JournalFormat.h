@@ -98,3 +98,6 @@ std::vector<std::size_t> JournalRecordStarts(std::string_view bytes);
 // The save a journal's very last bytes name, when they are a whole save record: a save about
 // to write this content was under way when the run ended. Reads only the records' framing.
 std::optional<SavedResult> FinalSave(std::string_view bytes);
+// Whether that save finished: its record stands twice at the end, the second written once the
+// new file had taken the data file's place.
+bool SaveFinished(std::string_view bytes);

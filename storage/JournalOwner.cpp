@@ -69,3 +69,11 @@ std::string OwnedJournalPath(std::string_view dataPath, const JournalOwner& owne
 std::string EarlierJournalPath(std::string_view dataPath, std::size_t reserve) {
   return files::HiddenSiblingPath(dataPath, ".journal", reserve);
 }
+
+std::string FallbackJournalPattern(std::string_view dataPath, const JournalOwner& owner,
+                                   std::size_t reserve) {
+  return files::HiddenSiblingPath(dataPath,
+                                  ".u" + std::to_string(owner.user) + "-" + owner.computer + "-" +
+                                      std::string(kFallbackRandomPart, 'X') + ".journal",
+                                  reserve);
+}

@@ -35,3 +35,12 @@ std::string OwnedJournalPath(std::string_view dataPath, const JournalOwner& owne
 // The journal of the earlier form, ".<name>.journal", which named no owner: it is offered to
 // the user who owns the file, as before.
 std::string EarlierJournalPath(std::string_view dataPath, std::size_t reserve);
+
+// Where another user has taken `owner`'s journal name (in a folder with the sticky bit, where
+// it cannot be moved aside), the journal falls back to a name of the owner's with six random
+// characters in place of the X's of this pattern (a CP932 path), which the next open finds by
+// the same pattern.
+std::string FallbackJournalPattern(std::string_view dataPath, const JournalOwner& owner,
+                                   std::size_t reserve);
+// The number of X's at the pattern's end, before ".journal".
+constexpr std::size_t kFallbackRandomPart = 6;

@@ -9,14 +9,20 @@
 #include <string>
 
 #include "platform/CodePage.h"
+#include "platform/Failure.h"
 #include "platform/PosixFile.h"
+#include "storage/BinaryPacket.h"
+#include "storage/ContentHash.h"
 #include "storage/CrashJournal.h"
 #include "storage/JournalFormat.h"
 #include "storage/RecordStore.h"
+#include "storage/XmlPacket.h"
 
 namespace {
 
 constexpr std::size_t kLargestJournalRead = std::size_t{1} << 30;
+// How much of a copy's start must agree with the file for the file to be that copy cut short.
+constexpr std::size_t kCopyStartCompared = 512;
 
 // Whether one of the two starts the other.
 bool Agree(std::string_view head, std::string_view start) {
@@ -46,14 +52,51 @@ std::optional<std::string> ReadOwnJournal(std::string_view dataPath) {
   return files::posix::ReadFirstBytes(fd.Get(), static_cast<std::size_t>(status.st_size));
 }
 
+// Whether the bytes read as a catch log in either form.
+bool ReadsAsCatchLog(std::string_view bytes) {
+  try {
+    if (IsBinaryPacket(bytes)) {
+      ReadBinaryPacket(bytes);
+    } else {
+      ReadXmlPacket(bytes);
+    }
+    return true;
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
+// The file the interrupted copy went into holds what the copy started from (the file its run
+// opened, as the journal's header names it), or the new bytes' start over what it held: a copy
+// cut short, which no catch log reads. A catch log other than the one opened came later.
+bool CopyMayFinish(std::string_view journal, std::string_view current, std::string_view bytes) {
+  JournalIdentity opened;
+  try {
+    opened = ReadJournalIdentity(journal);
+  } catch (const Failure&) {
+    return false;
+  }
+  if (opened.exists && opened.size == current.size() && opened.hash == ContentHash(current))
+    return true;
+  const std::size_t head = std::min({current.size(), bytes.size(), kCopyStartCompared});
+  return head > 0 && current.substr(0, head) == bytes.substr(0, head) && !ReadsAsCatchLog(current);
+}
+
 }  // namespace
 
 files::LeftoverChecks LeftoverChecksFor(std::string_view dataPath) {
+  const std::string path(dataPath);
   return {.mayBeSave = MayBeSave,
-          .wasBeingSaved = [path = std::string(dataPath)](std::string_view bytes) {
-            const std::optional<std::string> journal = ReadOwnJournal(path);
-            if (!journal) return false;
-            const std::optional<SavedResult> save = FinalSave(*journal);
-            return save && *save == SavedResultOf(bytes);
-          }};
+          .wasBeingSaved =
+              [path](std::string_view bytes) {
+                const std::optional<std::string> journal = ReadOwnJournal(path);
+                if (!journal) return false;
+                const std::optional<SavedResult> save = FinalSave(*journal);
+                return save && *save == SavedResultOf(bytes);
+              },
+          .copyMayFinish =
+              [path](std::string_view current, std::string_view bytes) {
+                const std::optional<std::string> journal = ReadOwnJournal(path);
+                return journal && CopyMayFinish(*journal, current, bytes);
+              }};
 }

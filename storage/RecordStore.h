@@ -89,7 +89,10 @@ class RecordStore {
   // Makes an earlier run's changes on the content as it is now, the way the save merges this
   // run's into a file another program changed, and accepts them; the journal is not told of
   // them. `recorded` becomes the changes as this run's journal keeps them.
-  MergeCounts ApplyMerged(const OwnChanges& own, ChangeBatch& recorded);
+  MergeCounts ApplyMerged(const OwnChanges& own, ChangeBatch& recorded,
+                          HeldChanges held = HeldChanges::Unknown);
+  // What ApplyMerged would count, with nothing changed.
+  MergeCounts CountMerged(const OwnChanges& own, HeldChanges held) const;
 
  private:
   struct PendingEntry {
@@ -121,6 +124,8 @@ class RecordStore {
   void Notify() const;
   // The stored value of field `field` of row `row`, the pending entry's in its place.
   std::optional<std::string_view> RowValue(int row, std::size_t field) const;
+  // The values of every entry, in store order.
+  std::vector<EntryValues> EntryValuesInOrder() const;
   // Keeps the change just made for the journal, with the pending entry's values.
   void Record(ChangeKind kind, int position, std::uint32_t origin);
 

@@ -104,15 +104,28 @@ ChangeBatch RecordStore::ApplyAccepted(const ChangeBatch& batch) {
   return recorded;
 }
 
-MergeCounts RecordStore::ApplyMerged(const OwnChanges& own, ChangeBatch& recorded) {
+std::vector<EntryValues> RecordStore::EntryValuesInOrder() const {
+  std::vector<EntryValues> entries;
+  entries.reserve(content_.order.size());
+  for (const std::uint32_t v : content_.order)
+    entries.push_back(layout_->Decode(content_.versions[v].entry));
+  return entries;
+}
+
+MergeCounts RecordStore::CountMerged(const OwnChanges& own, HeldChanges held) const {
+  RequireOpen();
+  MergeCounts counts;
+  PlanMerge(EntryValuesInOrder(), own, counts, held);
+  return counts;
+}
+
+MergeCounts RecordStore::ApplyMerged(const OwnChanges& own, ChangeBatch& recorded,
+                                     HeldChanges held) {
   RequireOpen();
   BrowseCheck();
-  std::vector<EntryValues> theirs;
-  theirs.reserve(content_.order.size());
-  for (const std::uint32_t v : content_.order)
-    theirs.push_back(layout_->Decode(content_.versions[v].entry));
+  const std::vector<EntryValues> theirs = EntryValuesInOrder();
   MergeCounts counts;
-  MergePlan plan = PlanMerge(theirs, own, counts);
+  MergePlan plan = PlanMerge(theirs, own, counts, held);
   const std::size_t fieldCount = content_.fields.size();
   ChangeBatch batch;
   std::uint32_t position = 0;

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "controls/FileListBox.h"
 #include "pictures/PictureControl.h"
 #include "pictures/UpicNameEdit.h"
+#include "storage/JournalFormat.h"
 #include "tests/storage/CatchLogFixture.h"
 #include "tests/support/JournalName.h"
 #include "tests/support/ModalAnswer.h"
@@ -81,8 +84,10 @@ TEST(AnyFolderStartup, TheCopysRunInItsOwnFolder) {
   EXPECT_TRUE(
       QFileInfo::exists(folder + QString::fromStdString("XmlData/" + OwnJournalName("log.xml"))));
   EXPECT_EQ(CloseDown(std::move(windows)), 0);
-  EXPECT_FALSE(
-      QFileInfo::exists(folder + QString::fromStdString("XmlData/" + OwnJournalName("log.xml"))));
+  // Saved; the journal, naming that save, stays until the next open finds the change there.
+  std::ifstream journal(folder.toStdString() + "XmlData/" + OwnJournalName("log.xml"),
+                        std::ios::binary);
+  EXPECT_TRUE(FinalSave(std::string(std::istreambuf_iterator<char>(journal), {})).has_value());
   EXPECT_EQ(failures, std::vector<std::string>());
   failure_boundary::SetReporter({});
 

@@ -185,7 +185,10 @@ TEST_F(CrashRecoveryTest, AfterAKillEveryReturnedChangeIsRestoredAndTheSaveMatch
     fresh.cdsFish.Close();
     EXPECT_EQ(crashed.folder.Read("XmlData/log.xml"),
               point.kept == 0 ? journal_session::InitialCatchLog() : Uninterrupted(point.kept));
-    EXPECT_EQ(crashed.folder.Names("XmlData"), std::vector<std::string>{"log.xml"});
+    // A saved run's journal stays until the next open finds its changes in the file.
+    std::vector<std::string> left{"log.xml"};
+    if (point.kept != 0) left.insert(left.begin(), OwnJournalName("log.xml"));
+    EXPECT_EQ(crashed.folder.Names("XmlData"), left);
     files::SetCurrentDirectory(startedIn_);
   }
 }
@@ -260,11 +263,51 @@ TEST_F(CrashRecoveryTest, AJournalOfAFileChangedSinceIsMergedIntoItAndTheNoticeG
   // ayu deleted; iwana, changed there, kept; koi and funa as they were; the three adds.
   EXPECT_EQ(window.cdsFish.EntryCount(), 6);
   window.cdsFish.Close();
-  EXPECT_EQ(DataNames(), std::vector<std::string>{"log.xml"});
+  EXPECT_EQ(DataNames(), (std::vector<std::string>{OwnJournalName("log.xml"), "log.xml"}));
   const std::string saved = data.folder.Read("XmlData/log.xml");
   for (const char* kept : {"cloudy", "funa", "yamame", "ugui", "nijimasu"})
     EXPECT_NE(saved.find(kept), std::string::npos) << kept;
   EXPECT_EQ(saved.find("ayu"), std::string::npos);
+}
+
+// A saved run's changes that a sync engine then lost (it put back the version the run opened)
+// are offered back at the next open, with a question that says they may have been deleted
+// elsewhere; made once, they are saved, and the open after that asks nothing.
+TEST_F(CrashRecoveryTest, SavedChangesTheFileLostAreOfferedBackOnce) {
+  {
+    TfrmTarnwick saving;
+    saving.FormCreate();
+    saving.UseExecutableFolder(data.folder.Path() + "/");
+    journal_session::Answerer answerer("log.xml");
+    saving.FileOpenClick();
+    for (int change = 1; change <= 2; ++change)
+      journal_session::MakeChange(saving, change);
+    saving.cdsFish.Close();
+  }
+  EXPECT_EQ(data.folder.Read("XmlData/log.xml"), Uninterrupted(2));
+  data.folder.Write("XmlData/.syncing", journal_session::InitialCatchLog());
+  std::rename(data.folder.Path("XmlData/.syncing").c_str(),
+              data.folder.Path("XmlData/log.xml").c_str());
+  std::string question;
+  EXPECT_EQ(Open({[&](QWidget& box) {
+              question = ShownText(box);
+              ModalAnswer::Click(QStringLiteral("はい(Y)"))(box);
+            }}),
+            1);
+  EXPECT_EQ(question, Cp932("前回保存した変更のうち 2 件が, 今のデータファイルにありません。\n"
+                            "保存が終わらなかったか, ほかのコンピューターで削除されたか, "
+                            "同期ソフトによって失われた可能性があります。\n"
+                            "このデータファイルに戻しますか？"));
+  window.cdsFish.Close();
+  EXPECT_EQ(data.folder.Read("XmlData/log.xml"), Uninterrupted(2));
+  TfrmTarnwick again;
+  again.FormCreate();
+  again.UseExecutableFolder(data.folder.Path() + "/");
+  ModalAnswer answer({TypeName("log.xml")});
+  again.FileOpen->trigger();
+  EXPECT_EQ(answer.Answered(), 1);
+  again.cdsFish.Close();
+  EXPECT_EQ(DataNames(), std::vector<std::string>{"log.xml"});
 }
 
 TEST_F(CrashRecoveryTest, AJournalOfAFileRemovedSinceIsRestoredOntoAnEmptyCatchLog) {
@@ -292,7 +335,7 @@ TEST_F(CrashRecoveryTest, AJournalOfAFileRemovedSinceIsRestoredOntoAnEmptyCatchL
                       "でした（更新は新しいデータとして追加し, 削除は行いませんでした）。"));
   EXPECT_EQ(window.cdsFish.EntryCount(), 3);
   window.cdsFish.Close();
-  EXPECT_EQ(DataNames(), std::vector<std::string>{"log.xml"});
+  EXPECT_EQ(DataNames(), (std::vector<std::string>{OwnJournalName("log.xml"), "log.xml"}));
 }
 
 TEST_F(CrashRecoveryTest, AJournalThatHoldsNoRecordGoesWithoutABox) {
@@ -345,7 +388,8 @@ TEST_F(CrashRecoveryTest, ADamagedJournalOffersWhatCameBeforeTheDamageAndIsKeptW
   window.cdsFish.Close();
   EXPECT_EQ(data.folder.Read("XmlData/log.xml"), Uninterrupted(2));
   EXPECT_EQ(DataNames(),
-            (std::vector<std::string>{OwnJournalName("log.xml") + ".kept-1", "log.xml"}));
+            (std::vector<std::string>{OwnJournalName("log.xml"),
+                                      OwnJournalName("log.xml") + ".kept-1", "log.xml"}));
 }
 
 TEST_F(CrashRecoveryTest, AQuestionClosedWithoutAnAnswerLeavesTheJournalToBeAskedAgain) {

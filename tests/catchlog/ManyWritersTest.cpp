@@ -66,7 +66,8 @@ TEST(ManyWriters, ASecondCopyOpeningTheSameCatchLogIsRefusedAndTheFirstGoesOn) {
   const std::string saved = folder.Read("XmlData/log.xml");
   EXPECT_NE(saved.find("Name=\"iwana\""), std::string::npos) << saved;
   EXPECT_EQ(saved.find("yamame"), std::string::npos) << saved;
-  EXPECT_EQ(folder.Names("XmlData"), std::vector<std::string>{"log.xml"});
+  EXPECT_EQ(folder.Names("XmlData"),
+            (std::vector<std::string>{OwnJournalName("log.xml"), "log.xml"}));
 
   // Once the first copy has ended, the catch log opens again.
   ChildProcess third({TWO_COPIES_CHILD, folder.Path(), "ugui"});
@@ -156,7 +157,8 @@ TEST_F(ManyWritersWindow, ASyncToolsCopyRenamedOverTheCatchLogIsMergedNotOverwri
   EXPECT_LT(saved.find("Name=\"S\""), saved.find("Name=\"own\""));
   EXPECT_EQ(boxes, 1);
   EXPECT_EQ(notice, Notice(folder.Path("XmlData/log.xml"), 1, 0));
-  EXPECT_EQ(folder.Names("XmlData"), std::vector<std::string>{"log.xml"});
+  EXPECT_EQ(folder.Names("XmlData"),
+            (std::vector<std::string>{OwnJournalName("log.xml"), "log.xml"}));
 }
 
 TEST_F(ManyWritersWindow, ALinkReplacedDuringTheRunIsNeverWrittenThrough) {

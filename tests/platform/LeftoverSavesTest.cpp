@@ -78,4 +78,36 @@ TEST(LeftoverSavesTest, OnlyTheUsersOwnLeftoversOfASaveAreTidiedOrCopiedIn) {
   }
 }
 
+// A copy cut short is finished only over what it started from or left part-way; a file that
+// took later content (a save through another name) keeps it, and the leftover goes.
+TEST(LeftoverSavesTest, AnInterruptedCopyIsNeverFinishedOverLaterContent) {
+  const std::string before(3000, 'o');
+  const struct {
+    const char* name;
+    std::string current;
+    bool finished;
+  } cases[] = {
+      {"as the copy started", before, true},
+      {"cut short part-way", kSaved.substr(0, 10) + before.substr(10), true},
+      {"finished already", kSaved, true},
+      {"saved through the other name since", "<?xml a later save", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    folder.Write("log.xml", c.current);
+    ASSERT_EQ(link(folder.Path("log.xml").c_str(), folder.Path("twin.xml").c_str()), 0);
+    folder.Write(".log.xml.copying-Q1w2E3", kSaved);
+    files::LeftoverChecks checks = Checks();
+    checks.copyMayFinish = [&](std::string_view current, std::string_view bytes) {
+      EXPECT_EQ(bytes, kSaved);
+      return current == before || current.starts_with(kSaved.substr(0, 10));
+    };
+    files::RemoveLeftoverSaves(folder.Path("log.xml"), checks);
+    EXPECT_EQ(folder.Read("log.xml"), c.finished ? kSaved : c.current);
+    EXPECT_EQ(folder.Read("twin.xml"), folder.Read("log.xml"));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"log.xml", "twin.xml"}));
+  }
+}
+
 }  // namespace

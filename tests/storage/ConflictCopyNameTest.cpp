@@ -59,7 +59,7 @@ TEST(ConflictCopyNameTest, EachEnginesCopiesAreFoundAndNamesThatOnlyLookAlikeAre
     EXPECT_EQ(ConflictCopyOf(c.log, c.candidate), c.engine) << c.log << " / " << c.candidate;
 }
 
-TEST(ConflictCopyNameTest, OnlyPlainFilesBesideTheLogAreListedInNameOrder) {
+TEST(ConflictCopyNameTest, OnlyPlainFilesBesideTheLogOtherThanItselfAreListedInNameOrder) {
   TempFolder folder;
   for (const char* name : {"log.xml", "log (conflicted copy 2026-12-13 151550).xml",
                            "log.sync-conflict-20261213-151550-XKJZOSK.xml", "other.xml",
@@ -70,6 +70,10 @@ TEST(ConflictCopyNameTest, OnlyPlainFilesBesideTheLogAreListedInNameOrder) {
       symlink("other.xml", folder.Path("log.sync-conflict-20261213-151551-XKJZOSK.xml").c_str()),
       0);
   ASSERT_EQ(mkdir(folder.Path("log.sync-conflict-20261213-151552-XKJZOSK.xml").c_str(), 0755), 0);
+  // The catch log itself under a copy's name, as a hard link.
+  ASSERT_EQ(link(folder.Path("log.xml").c_str(),
+                 folder.Path("log.sync-conflict-20261213-151553-XKJZOSK.xml").c_str()),
+            0);
   EXPECT_EQ(
       ConflictCopiesBeside(folder.Path("log.xml")),
       (std::vector<std::string>{folder.Path("log (conflicted copy 2026-12-13 151550).xml"),

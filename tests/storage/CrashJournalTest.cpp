@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "tests/storage/CatchLogFixture.h"
 #include "tests/support/FailureText.h"
 #include "tests/support/JournalName.h"
+#include "tests/support/OtherUser.h"
 
 namespace {
 
@@ -116,10 +118,27 @@ class CrashJournalTest : public testing::Test {
 
   std::string JournalBytes() { return folder.Read(OwnJournalName("log.xml")); }
 
+  // A saved run's journal stays beside the file (under `journalName`, with `others`) until the
+  // next open finds the file holding its changes, which removes it without a word.
+  void ExpectJournalGoesAtTheNextOpen(const std::string& journalName = OwnJournalName("log.xml"),
+                                      std::vector<std::string> others = {"log.xml"}) {
+    std::vector<std::string> names = others;
+    names.push_back(journalName);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(folder.Names(), names);
+    CrashJournal journal;
+    RecordStore store("cdsFish", StoredEmptyStructure());
+    store.SetJournal(&journal);
+    OpenOn(store, folder.Path("log.xml"));
+    EXPECT_EQ(journal.Examine(store), JournalFinding::None);
+    store.SetFileName("");
+    EXPECT_EQ(folder.Names(), others);
+  }
+
   TempFolder folder;
 };
 
-TEST_F(CrashJournalTest, ANormalRunLeavesNoJournalAndACrashedOneIsRestoredByteForByte) {
+TEST_F(CrashJournalTest, ANormalRunsJournalGoesAtTheNextOpenAndACrashedOneIsRestoredByteForByte) {
   {
     CrashJournal journal;
     RecordStore store("cdsFish", StoredEmptyStructure());
@@ -133,7 +152,7 @@ TEST_F(CrashJournalTest, ANormalRunLeavesNoJournalAndACrashedOneIsRestoredByteFo
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{OwnJournalName("log.xml"), "log.xml"}));
     EXPECT_EQ(folder.Mode(OwnJournalName("log.xml")), 0600u);
   }
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.xml"});  // saved, then removed
+  ExpectJournalGoesAtTheNextOpen();
 
   folder.Write("log.xml", CatchLogDocument(kRows));
   CrashAfter(Session().size());
@@ -147,7 +166,7 @@ TEST_F(CrashJournalTest, ANormalRunLeavesNoJournalAndACrashedOneIsRestoredByteFo
   EXPECT_EQ(store.ChangeLogCount(), 0);
   store.Close();
   EXPECT_EQ(folder.Read("log.xml"), Uninterrupted(Session().size()));
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.xml"});
+  ExpectJournalGoesAtTheNextOpen();
 }
 
 TEST_F(CrashJournalTest, AFailedSaveLeavesTheJournalThatStillHoldsTheChanges) {
@@ -293,7 +312,7 @@ TEST_F(CrashJournalTest, ASecondCopyIsRefusedTheFileAndNeverTouchesTheJournal) {
   }
   EXPECT_EQ(JournalBytes(), held);
   running.Close();
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.xml"});
+  ExpectJournalGoesAtTheNextOpen();
 }
 
 // What another program does to the catch log while a run has it open.
@@ -374,7 +393,7 @@ TEST_F(CrashJournalTest, AJournalOfAFileChangedSinceIsRestoredAsTheSaveMergesAnd
     store.Close();
     EXPECT_EQ(folder.Read("log.xml"), folder.Read("reference.xml"));
     std::remove(folder.Path("reference.xml").c_str());
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.xml"});
+    ExpectJournalGoesAtTheNextOpen();
   }
 }
 
@@ -462,7 +481,7 @@ TEST_F(CrashJournalTest, AJournalOfTheEarlierFormIsRestoredWhereItFitsAndCounted
     if (!c.changed) {
       EXPECT_EQ(folder.Read("log.xml"), Uninterrupted(Session().size()));
     }
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.xml"});
+    ExpectJournalGoesAtTheNextOpen(".log.xml.journal");
   }
 }
 
@@ -693,8 +712,8 @@ TEST_F(CrashJournalTest, ADamagedJournalGivesBackWhatIsWholeAndIsKeptAsideWhole)
   journal.Restore(store);
   store.Close();
   EXPECT_EQ(folder.Read("log.xml"), Uninterrupted(4));
-  EXPECT_EQ(folder.Names(),
-            (std::vector<std::string>{OwnJournalName("log.xml") + ".kept-1", "log.xml"}));
+  ExpectJournalGoesAtTheNextOpen(OwnJournalName("log.xml"),
+                                 {OwnJournalName("log.xml") + ".kept-1", "log.xml"});
   EXPECT_EQ(folder.Read(OwnJournalName("log.xml") + ".kept-1"), damaged);
 }
 
@@ -805,6 +824,59 @@ TEST_F(CrashJournalTest, WhatIsNotThisUsersPlainFileIsNeitherOpenedNorTakenOver)
     store.SetFileName("");
     std::filesystem::remove_all(folder.Path(OwnJournalName("log.xml") + ".kept-1"));
   }
+}
+
+// In a shared folder with the sticky bit nobody but its owner may move a file: a neighbour's
+// file at the owner's journal name stays there, is never opened, and costs no word; the owner's
+// journal takes a fallback name of its own, which the next open finds.
+TEST_F(CrashJournalTest, ANeighboursFileAtTheJournalsNameInAStickyFolderLeavesAFallbackName) {
+  if (!CanBecomeOthers()) GTEST_SKIP() << "needs root to act as the owner and a neighbour";
+  constexpr uid_t kOwner = 4601, kNeighbour = 4602;
+  ASSERT_EQ(chmod(folder.Path().c_str(), 01777), 0);
+  ASSERT_EQ(chown(folder.Path("log.xml").c_str(), kOwner, kOwner), 0);
+  std::string planted;
+  {
+    AsUser owner(kOwner, kOwner);
+    planted = OwnJournalName("log.xml");
+  }
+  {
+    AsUser neighbour(kNeighbour, kNeighbour);
+    folder.Write(planted, "the neighbour's");
+  }
+  const auto run = [&](JournalFinding finding, bool crash) {
+    AsUser owner(kOwner, kOwner);
+    CrashJournal journal;
+    RecordStore store("cdsFish", StoredEmptyStructure());
+    store.SetJournal(&journal);
+    OpenOn(store, folder.Path("log.xml"));
+    EXPECT_EQ(journal.Examine(store), finding);
+    EXPECT_TRUE(journal.KeptPath().empty());
+    if (finding == JournalFinding::Offered) journal.Restore(store);
+    EXPECT_TRUE(journal.Start());
+    EXPECT_NE(journal.Path(), folder.Path(planted));
+    if (crash) {
+      Session()[0](store);
+      journal.Flush();
+      store.SetFileName("");
+    } else {
+      store.Close();
+    }
+    return journal.Path();
+  };
+  const std::string fallback = run(JournalFinding::None, true);
+  EXPECT_TRUE(fallback.starts_with(folder.Path(planted.substr(0, planted.size() - 8) + "-")))
+      << fallback;
+  struct stat status {};
+  ASSERT_EQ(stat(fallback.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, kOwner);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  // The crashed run's change is offered at the next open and saved; the open after that finds
+  // it in the file.
+  run(JournalFinding::Offered, false);
+  EXPECT_NE(folder.Read("log.xml").find("yamame"), std::string::npos);
+  run(JournalFinding::None, false);
+  EXPECT_EQ(folder.Read(planted), "the neighbour's");
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{planted, "log.xml"}));
 }
 
 TEST_F(CrashJournalTest, ANameTakenAfterTheLookIsNeverWrittenAndTheRunKeepsNoJournal) {

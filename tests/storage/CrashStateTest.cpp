@@ -1,9 +1,13 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +84,48 @@ void ReplaceBehind(files::FileCalls& calls, const std::string& folder, const std
   calls.Rename(temporary.c_str(), (folder + "/log.xml").c_str());
 }
 
+// Another program's entry, put into whatever catch log the file holds by a new file renamed
+// over it; nothing when the file is no whole catch log.
+std::vector<std::string> AddBehind(const std::string& folder) {
+  std::ifstream in(folder + "/log.xml", std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  const std::size_t end = bytes.rfind("</ROWDATA></DATAPACKET>");
+  if (end == std::string::npos) return {};
+  bytes.insert(end, "<ROW Date=\"20050701\" Name=\"funa\"/>");
+  std::ofstream(folder + "/.other-program", std::ios::binary) << bytes;
+  std::rename((folder + "/.other-program").c_str(), (folder + "/log.xml").c_str());
+  return {"funa"};
+}
+
+// A sync engine putting back the version the run opened, after whatever the crash left.
+std::vector<std::string> PutBackOlder(const std::string& folder) {
+  std::ofstream(folder + "/.other-program", std::ios::binary) << CatchLogDocument(kRows);
+  std::rename((folder + "/.other-program").c_str(), (folder + "/log.xml").c_str());
+  return {};
+}
+
+// A run through the hard-linked catch log's other name adds an entry and saves it in place,
+// when that name holds a whole catch log.
+std::vector<std::string> SaveThroughTwin(const std::string& folder) {
+  std::ifstream in(folder + "/twin.xml", std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  if (!bytes.ends_with("</ROWDATA></DATAPACKET>")) return {};
+  bytes.insert(bytes.rfind("</ROWDATA>"), "<ROW Date=\"20050701\" Name=\"funa\"/>");
+  const int fd = open((folder + "/twin.xml").c_str(), O_WRONLY | O_TRUNC);
+  const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  close(fd);
+  return written ? std::vector<std::string>{"funa"} : std::vector<std::string>{};
+}
+
+// Another program's entry put in during the save's last moments: once the file at the path holds
+// it, no save may take it away.
+std::vector<std::string> KeptOnceAtThePath(const std::string& folder) {
+  std::ifstream in(folder + "/log.xml", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  if (bytes.find("Name=\"hera\"") == std::string::npos) return {};
+  return {"hera"};
+}
+
 struct Workload {
   const char* name;
   const char* dataFile;
@@ -88,6 +134,9 @@ struct Workload {
   std::vector<std::string> once;       // every posted change: an entry's name found once
   std::vector<std::string> never;      // entries this run updated or deleted
   std::vector<std::string> alsoThere;  // names besides the data file after the next close
+  // What another program does after the crash, before the next open; gives the names of the
+  // entries it added, each then expected once too.
+  std::function<std::vector<std::string>(const std::string& folder)> afterCrash = {};
   // Photos the run copies beside the data file, by name: they may be there or not, but every
   // entry naming one finds it whole. Entries naming them are counted by 画像名, each once
   // after the run marked it posted.
@@ -126,32 +175,47 @@ std::map<std::string, std::string> ImportedPhotos() {
   return photos;
 }
 
+void PlainSave(const std::string& folder, Recorder& recorder) {
+  std::ofstream(folder + "/log.xml") << CatchLogDocument(kRows);
+  Run run(folder + "/log.xml");
+  MakeChanges(run.store, run.journal, false);
+  recorder.Start();
+  run.store.Close();
+}
+
+void HardLinkedSave(const std::string& folder, Recorder& recorder) {
+  std::ofstream(folder + "/log.xml") << CatchLogDocument(kRows);
+  link((folder + "/log.xml").c_str(), (folder + "/twin.xml").c_str());
+  Run run(folder + "/log.xml");
+  MakeChanges(run.store, run.journal, false);
+  recorder.Start();
+  run.store.Close();
+}
+
 const Workload kWorkloads[] = {
-    {"plain save",
+    {"plain save", "log.xml", PlainSave, kOnce, kNever, {}},
+    {"save, crash, then another writer adds an entry",
      "log.xml",
-     [](const std::string& folder, Recorder& recorder) {
-       std::ofstream(folder + "/log.xml") << CatchLogDocument(kRows);
-       Run run(folder + "/log.xml");
-       MakeChanges(run.store, run.journal, false);
-       recorder.Start();
-       run.store.Close();
-     },
+     PlainSave,
      kOnce,
      kNever,
-     {}},
-    {"hard-linked save",
+     {},
+     AddBehind},
+    {"save, then a sync engine puts back the version opened",
      "log.xml",
-     [](const std::string& folder, Recorder& recorder) {
-       std::ofstream(folder + "/log.xml") << CatchLogDocument(kRows);
-       link((folder + "/log.xml").c_str(), (folder + "/twin.xml").c_str());
-       Run run(folder + "/log.xml");
-       MakeChanges(run.store, run.journal, false);
-       recorder.Start();
-       run.store.Close();
-     },
+     PlainSave,
      kOnce,
      kNever,
-     {"twin.xml"}},
+     {},
+     PutBackOlder},
+    {"hard-linked save", "log.xml", HardLinkedSave, kOnce, kNever, {"twin.xml"}},
+    {"hard-linked save cut short, then a save through the other name",
+     "log.xml",
+     HardLinkedSave,
+     kOnce,
+     kNever,
+     {"twin.xml"},
+     SaveThroughTwin},
     {"file replaced by another program mid-run",
      "log.xml",
      [](const std::string& folder, Recorder& recorder) {
@@ -178,7 +242,8 @@ const Workload kWorkloads[] = {
      },
      kOnceMerged,
      kNever,
-     {}},
+     {},
+     KeptOnceAtThePath},
     {"the restore itself",
      "log.xml",
      [](const std::string& folder, Recorder& recorder) {
@@ -233,6 +298,7 @@ const Workload kWorkloads[] = {
      Once({"ayu", "iwana", "koi"}),
      {},
      {},
+     {},
      ImportedPhotos()},
     {"a new catch log",
      "new.xml",
@@ -251,6 +317,11 @@ const Workload kWorkloads[] = {
 // photos whose entries the run had posted by the crash.
 std::string Recover(const Workload& workload, const std::string& folder,
                     const std::set<std::string>& posted) {
+  std::vector<std::string> once = workload.once;
+  if (workload.afterCrash) {
+    const std::vector<std::string> added = workload.afterCrash(folder);
+    once.insert(once.end(), added.begin(), added.end());
+  }
   CrashJournal journal;
   RecordStore store("cdsFish", StoredEmptyStructure());
   store.SetJournal(&journal);
@@ -270,7 +341,7 @@ std::string Recover(const Workload& workload, const std::string& folder,
   for (int row = 0; row < store.EntryCount(); ++row)
     names.insert(store.RowFieldText(row, 2).value_or(""));
   std::string wrong;
-  for (const std::string& name : workload.once) {
+  for (const std::string& name : once) {
     if (names.count(name) != 1) wrong += " " + name + " x" + std::to_string(names.count(name));
   }
   for (const std::string& name : workload.never) {
@@ -297,6 +368,15 @@ std::string Recover(const Workload& workload, const std::string& folder,
     store.Close();
   } catch (const Failure& failure) {
     return "the save after it failed: " + failure.Message();
+  }
+  // The journal of that save goes at the open after it, which finds its changes in the file.
+  {
+    CrashJournal again;
+    RecordStore reopened("cdsFish", StoredEmptyStructure());
+    reopened.SetJournal(&again);
+    OpenOn(reopened, folder + "/" + workload.dataFile);
+    if (again.Examine(reopened) != JournalFinding::None) return "offered again after the save";
+    reopened.SetFileName("");
   }
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -27,13 +27,13 @@
 namespace crash_states {
 
 // Mark is no call: the workload notes there that a change has been posted.
-enum class Kind { Create, Write, Truncate, Rename, Unlink, SyncFile, SyncFolder, Mark };
+enum class Kind { Create, Write, Truncate, Rename, Exchange, Unlink, SyncFile, SyncFolder, Mark };
 
 struct Call {
   Kind kind;
   int file = -1;     // which file, for the calls on one
   std::string name;  // in the folder
-  std::string to;    // a rename's new name
+  std::string to;    // a rename's new name; the other name of an exchange
   std::uint64_t at = 0;
   std::string bytes;  // what a write wrote; a truncate's length is `at`
 };
@@ -72,7 +72,8 @@ class Recorder final : public files::FileCalls {
   // Notes that the change `name` stands for has been posted: any state after this point
   // must give it back.
   void Mark(std::string name) { Add({Kind::Mark, -1, std::move(name)}); }
-  // Called before a rename onto `name` is made, once; what it does is recorded as well.
+  // Called before a rename onto `name` (or an exchange with it) is made, once; what it does is
+  // recorded as well.
   void BeforeRenameOnto(std::string name, std::function<void()> action) {
     renameOnto_ = std::move(name);
     beforeRename_ = std::move(action);
@@ -114,6 +115,13 @@ class Recorder final : public files::FileCalls {
     if (recording_ && beforeRename_ && name == renameOnto_) std::exchange(beforeRename_, {})();
     const int result = FileCalls::Rename(from, to);
     if (result == 0 && NameOf(from) && name) Add({Kind::Rename, -1, *NameOf(from), *name});
+    return result;
+  }
+  int Exchange(const char* first, const char* second) override {
+    const auto name = NameOf(second);
+    if (recording_ && beforeRename_ && name == renameOnto_) std::exchange(beforeRename_, {})();
+    const int result = FileCalls::Exchange(first, second);
+    if (result == 0 && NameOf(first) && name) Add({Kind::Exchange, -1, *NameOf(first), *name});
     return result;
   }
   int Unlink(const char* path) override {
@@ -218,7 +226,8 @@ inline std::optional<Disk> DiskAfter(const Disk& start, const std::vector<Call>&
       const auto sync = lastFileSync.find(call.file);
       return sync != lastFileSync.end() && sync->second > i;
     }
-    if (call.kind == Kind::Create || call.kind == Kind::Rename || call.kind == Kind::Unlink)
+    if (call.kind == Kind::Create || call.kind == Kind::Rename || call.kind == Kind::Exchange ||
+        call.kind == Kind::Unlink)
       return lastFolderSync && *lastFolderSync > i;
     return true;
   };
@@ -263,6 +272,10 @@ inline std::optional<Disk> DiskAfter(const Disk& start, const std::vector<Call>&
           disk.names[call.to] = disk.names[call.name];
           disk.names.erase(call.name);
         }
+        break;
+      case Kind::Exchange:
+        if (disk.names.contains(call.name) && disk.names.contains(call.to))
+          std::swap(disk.names[call.name], disk.names[call.to]);
         break;
       case Kind::Unlink:
         disk.names.erase(call.name);

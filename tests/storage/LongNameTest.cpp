@@ -27,8 +27,13 @@ TEST(LongNameTest, ACatchLogNamedUpToTheLimitIsJournalledAndSaved) {
     EXPECT_TRUE(names[0].starts_with(".") && names[0].ends_with(".journal")) << names[0];
     EXPECT_LE(names[0].size(), 255u);
     store.Close();
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{name});
     EXPECT_NE(folder.Read(name).find("ayu"), std::string::npos);
+    // The saved run's journal goes at the next open, which finds its change in the file.
+    EXPECT_EQ(folder.Names(), names);
+    OpenOn(store, folder.Path(name));
+    EXPECT_EQ(journal.Examine(store), JournalFinding::None);
+    store.SetFileName("");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{name});
   }
 }
 

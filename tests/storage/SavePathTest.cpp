@@ -2,12 +2,16 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/FileCalls.h"
+#include "storage/ContentHash.h"
 #include "storage/CrashJournal.h"
 #include "storage/JournalFormat.h"
 #include "storage/StoreJournal.h"
@@ -104,6 +108,46 @@ TEST(SavePathTest, AFileReplacedWhileTheSaveRunsIsMergedAgainOrLeftForTheRescue)
   }
 }
 
+// Another program's rename in the moment between the save's last look at the path and its
+// taking the file's place.
+class RenameInTheGap final : public files::FileCalls {
+ public:
+  explicit RenameInTheGap(std::function<void()> rename) : rename_(std::move(rename)) {}
+  int Rename(const char* from, const char* to) override {
+    if (rename_) std::exchange(rename_, {})();
+    return FileCalls::Rename(from, to);
+  }
+  int Exchange(const char* first, const char* second) override {
+    if (rename_) std::exchange(rename_, {})();
+    return FileCalls::Exchange(first, second);
+  }
+
+ private:
+  std::function<void()> rename_;
+};
+
+// The version renamed in goes back to its place and is merged into, never overwritten, both
+// when the run's file was the one opened and when the save was already a merge.
+TEST(SavePathTest, AFileRenamedInTheSavesLastMomentIsMergedIntoNotOverwritten) {
+  for (const bool mergedBefore : {false, true}) {
+    SCOPED_TRACE(mergedBefore);
+    TempFolder folder;
+    folder.Write("log.xml", LogOf({"A"}));
+    RecordStore store("cdsFish", StoredEmptyStructure());
+    OpenOn(store, folder.Path("log.xml"));
+    AddNamed(store, "D");
+    if (mergedBefore) ReplaceWith(folder, {"A", "X"});
+    RenameInTheGap calls([&] { ReplaceWith(folder, {"A", "X", "Y"}); });
+    files::UseFileCalls(&calls);
+    store.Close();
+    files::UseFileCalls(nullptr);
+    EXPECT_EQ(NamesIn(folder.Read("log.xml")), (std::vector<std::string>{"A", "X", "Y", "D"}));
+    ASSERT_TRUE(store.LastMerge().has_value());
+    EXPECT_EQ(store.LastMerge()->merged, 1);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.xml"});
+  }
+}
+
 // A link put at the path during the run is never written through, wherever it leads; a link
 // that stood there at the open is the user's own, and is.
 TEST(SavePathTest, ALinkPutInTheCatchLogsPlaceIsNeverWrittenThrough) {
@@ -189,15 +233,19 @@ TEST(SavePathTest, AMergeKeepsTheModeAndOwnerOfTheUsersOwnFile) {
 }
 
 // A copy into a hard-linked catch log that a crash stopped is finished at the next open only
-// when the user's journal names its very bytes as the save that was under way.
+// when the user's journal names its very bytes as the save that was under way, and only over
+// what the copy started from: a save through the other name since keeps its content, and the
+// leftover goes (the journal gives back what that content lacks).
 TEST(SavePathTest, AnInterruptedCopyIsFinishedOnlyWithTheBytesTheJournalNames) {
   const std::string saved = LogOf({"A", "D"});
+  const std::string later = LogOf({"A", "L"});
   struct Case {
     const char* what;
     std::string copying;  // the leftover's bytes
     bool journal;         // the journal's last record names `saved`
     bool neighbours;      // the leftover is another user's
     bool finished;
+    bool savedSince = false;  // a save through the other name wrote `later` in place
   };
   const bool root = geteuid() == 0;
   const std::vector<Case> cases = {
@@ -205,6 +253,7 @@ TEST(SavePathTest, AnInterruptedCopyIsFinishedOnlyWithTheBytesTheJournalNames) {
       {"no journal", saved, false, false, false},
       {"other bytes", LogOf({"N"}), true, false, false},
       {"a neighbour's file", saved, true, true, false},
+      {"a save through the other name since", saved, true, false, false, true},
   };
   for (const Case& c : cases) {
     if (c.neighbours && !root) continue;
@@ -214,7 +263,8 @@ TEST(SavePathTest, AnInterruptedCopyIsFinishedOnlyWithTheBytesTheJournalNames) {
     folder.Write("log.xml", before);
     ASSERT_EQ(link(folder.Path("log.xml").c_str(), folder.Path("twin.xml").c_str()), 0);
     if (c.journal) {
-      std::string journal = JournalHeader({.exists = true, .size = before.size()});
+      std::string journal =
+          JournalHeader({.exists = true, .size = before.size(), .hash = ContentHash(before)});
       AppendSavedRecord(journal, SavedResultOf(saved));
       folder.Write(".log.xml.journal", journal);
     }
@@ -222,11 +272,15 @@ TEST(SavePathTest, AnInterruptedCopyIsFinishedOnlyWithTheBytesTheJournalNames) {
     if (c.neighbours) {
       ASSERT_EQ(chown(folder.Path(".log.xml.copying-Q1w2E3").c_str(), kNeighbour, kNeighbour), 0);
     }
+    if (c.savedSince) {
+      std::ofstream(folder.Path("twin.xml"), std::ios::binary | std::ios::trunc) << later;
+    }
     RecordStore store("cdsFish", StoredEmptyStructure());
     OpenOn(store, folder.Path("log.xml"));
-    EXPECT_EQ(store.EntryCount(), c.finished ? 2 : 1);
-    EXPECT_EQ(folder.Read("twin.xml"), c.finished ? saved : before);
-    EXPECT_EQ(access(folder.Path(".log.xml.copying-Q1w2E3").c_str(), F_OK) == 0, !c.finished);
+    EXPECT_EQ(store.EntryCount(), c.finished || c.savedSince ? 2 : 1);
+    EXPECT_EQ(folder.Read("twin.xml"), c.finished ? saved : c.savedSince ? later : before);
+    EXPECT_EQ(access(folder.Path(".log.xml.copying-Q1w2E3").c_str(), F_OK) == 0,
+              !c.finished && !c.savedSince);
   }
 }
 
