@@ -3,6 +3,8 @@
 // beside an ordinary photograph. Not a test: it prints figures and targets.
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImageWriter>
 
 #include <cstdio>
 #include <exception>
@@ -25,9 +27,12 @@
 #include "controls/ComboBox.h"
 #include "pictures/JpegDecoder.h"
 #include "pictures/PictureControl.h"
+#include "pictures/PictureLoader.h"
 #include "pictures/UzoomUpPic.h"
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
+#include "tests/support/ExifSegment.h"
+#include "tests/support/HeifEncoding.h"
 
 namespace {
 
@@ -299,8 +304,115 @@ void MeasureHostileJpegs(const bench::ScratchFolder& folder, const std::string& 
               alone * kMs);
 }
 
-// `only`: "--metafiles" or "--hostile-jpegs" measures only those files and the photograph
-// beside them; empty, everything.
+std::string Encoded(const QImage& image, const char* format, int quality) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  writer.setQuality(quality);
+  if (!writer.write(image)) throw std::runtime_error(std::string("cannot write ") + format);
+  return bytes.toStdString();
+}
+
+// The same pixels as a phone or an app would write them: a JPEG stored sideways with its Exif
+// orientation, HEIF (turned by the file, as phones write it), PNG and WebP.
+std::string PhoneFile(const QImage& pixels, const std::string& jpeg, const std::string& kind) {
+  if (kind == "jpg") return exif_segment::WithExif(jpeg, {6});
+  if (kind == "heic") return heif_encoding::Encode(pixels, 6, 50);
+  if (kind == "png") return Encoded(pixels, "png", 50);
+  return Encoded(pixels, "webp", 80);
+}
+
+// The photograph as the other kinds, each shown once in a fresh process beside the JPEG; then
+// files of the largest size these kinds may have, coded as small as they go (one colour): the
+// most work and memory a file of a few hundred kilobytes can ask for.
+void MeasurePhonePhotos(const bench::ScratchFolder& folder, const std::string& photo) {
+  const std::string jpeg = ReadFile(photo);
+  const QImage pixels = QImage(QString::fromStdString(photo)).convertToFormat(QImage::Format_RGB32);
+  const QImage small = pixels.scaled(64, 48);
+  std::printf(
+      "\nphotos as phones and apps write them, 4000 x 3000: load until the first painted frame "
+      "in a fresh process, 512 x 346 fit, median of %d; peak memory above the start; target: "
+      "peak < 384 MB\n",
+      kFreshRuns);
+  const auto print = [](const std::string& name, std::size_t size,
+                        const bench::FirstDisplay& shown) {
+    std::printf(
+        "  %-44s %6.2f MB  first display %7.1f ms (processor %7.1f ms)  peak %6.1f MB "
+        "%-8s kept %6.1f MB\n",
+        name.c_str(), static_cast<double>(size) / kMb, shown.seconds * kMs, shown.cpuSeconds * kMs,
+        static_cast<double>(shown.peak) / kMb,
+        Met(static_cast<double>(shown.peak) < 384 * kMb).c_str(),
+        static_cast<double>(shown.kept) / kMb);
+  };
+  print("JPEG, baseline, as stored", jpeg.size(),
+        bench::MeasureFreshFirstDisplays(photo, kFreshRuns));
+  const std::pair<const char*, const char*> kinds[] = {
+      {"jpg", "JPEG stored sideways, Exif orientation 6"},
+      {"heic", "HEIF, quality 50, turned by the file"},
+      {"png", "PNG"},
+      {"webp", "WebP, quality 80"}};
+  for (const auto& [kind, name] : kinds) {
+    std::fprintf(stderr, "picture_bench: writing the %s photo...\n", kind);
+    const std::string path = folder.Path(std::string("phone.") + kind);
+    const std::string bytes = PhoneFile(pixels, jpeg, kind);
+    WriteFile(path, bytes);
+    WriteFile(bench::WarmUpPath(path), PhoneFile(small, ReadFile(bench::WarmUpPath(photo)), kind));
+    print(name, bytes.size(), bench::MeasureFreshFirstDisplays(path, kFreshRuns));
+  }
+  // The largest HEIF photo taken, for its memory.
+  const std::string largest = folder.Path("largest.heic");
+  const std::string largestBytes = PhoneFile(pixels.scaled(6830, 5120), "", "heic");
+  WriteFile(largest, largestBytes);
+  WriteFile(bench::WarmUpPath(largest), PhoneFile(small, "", "heic"));
+  print("HEIF 6830 x 5120 (35 MP, the largest taken)", largestBytes.size(),
+        bench::MeasureFreshFirstDisplays(largest, kFreshRuns));
+  std::vector<unsigned char> plain;
+  const double alone = bench::RunRounds(kRounds, [&] { return bench::DecodeAlone(jpeg, plain); });
+  std::printf("  reference: libjpeg alone decoding the JPEG into a kept buffer %7.1f ms\n",
+              alone * kMs);
+
+  std::printf(
+      "\nthe largest photos of these kinds, of one colour (coded as small as they go): the most "
+      "work and memory a small file can ask for; targets: a file up to 1 MB < 1 s, peak < "
+      "384 MB\n");
+  struct Flat {
+    const char* kind;
+    int width, height;
+    const char* name;
+  };
+  const Flat flats[] = {
+      {"heic", 8000, 6250, "HEIF 8000 x 6250 (50 MP)"},
+      {"heic", 4000, 4000, "HEIF 4000 x 4000 (16 MP, taken from any file)"},
+      {"png", 8000, 6250, "PNG 8000 x 6250 (50 MP)"},
+      {"webp", 8000, 6250, "WebP 8000 x 6250 (50 MP), lossless"},
+  };
+  for (const Flat& flat : flats) {
+    std::fprintf(stderr, "picture_bench: writing the flat %s photo...\n", flat.kind);
+    QImage image(flat.width, flat.height, QImage::Format_RGB32);
+    image.fill(qRgb(30, 90, 140));
+    const std::string path = folder.Path("flat-" + std::to_string(flat.width) + "." + flat.kind);
+    const bool webp = std::string_view(flat.kind) == "webp";
+    const std::string bytes = webp ? Encoded(image, "webp", 100) : PhoneFile(image, "", flat.kind);
+    WriteFile(path, bytes);
+    WriteFile(bench::WarmUpPath(path), PhoneFile(image.scaled(64, 48), "", flat.kind));
+    const bench::FirstDisplay shown = bench::MeasureFreshFirstDisplays(path, kFreshRuns);
+    print(flat.name, bytes.size(), shown);
+    std::string outcome;
+    try {
+      const std::unique_ptr<LoadedPicture> picture = LoadPicture(path);
+      outcome = "drawn " + std::to_string(picture->Size().width()) + " x " +
+                std::to_string(picture->Size().height());
+    } catch (const Failure& failure) {
+      outcome = "refused: " + cp932::ToUtf8(failure.Message()).value_or("?");
+    }
+    std::printf("  %-44s within 1 s: %s; %s\n", "",
+                TimelyMet(bytes.size() > (1 << 20) || shown.seconds < 1).c_str(), outcome.c_str());
+  }
+}
+
+// `only`: "--metafiles", "--hostile-jpegs" or "--phone-photos" measures only those files and
+// the photograph beside them; empty, everything.
 int RunBenchmark(std::string_view only) {
   const bench::ScratchFolder folder;
   std::printf(
@@ -321,8 +433,9 @@ int RunBenchmark(std::string_view only) {
     if (only.empty()) MeasurePhoto(photo, path);
   }
   const std::string ordinary = folder.Path(std::string(kPhotos[0].name) + ".jpg");
-  if (only != "--hostile-jpegs") MeasureMetafiles(folder, ordinary);
-  if (only != "--metafiles") MeasureHostileJpegs(folder, ordinary);
+  if (only.empty() || only == "--metafiles") MeasureMetafiles(folder, ordinary);
+  if (only.empty() || only == "--hostile-jpegs") MeasureHostileJpegs(folder, ordinary);
+  if (only.empty() || only == "--phone-photos") MeasurePhonePhotos(folder, ordinary);
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "bench/ChildRun.h"
 #include "bench/Timing.h"
 #include "pictures/PictureControl.h"
+#include "platform/Failure.h"
 
 namespace bench {
 namespace {
@@ -63,7 +64,8 @@ FirstDisplay MeasureFreshFirstDisplays(const std::string& path, int runs) {
 }
 
 std::string WarmUpPath(const std::string& path) {
-  return path + ".warm-up.jpg";
+  const std::size_t dot = path.rfind('.');
+  return path + ".warm-up" + (dot == std::string::npos ? ".jpg" : path.substr(dot));
 }
 
 int PrintFirstDisplay(const std::string& path) {
@@ -83,7 +85,11 @@ int PrintFirstDisplay(const std::string& path) {
   const std::size_t before = StatusBytes("VmRSS:");
   const double cpuBefore = ProcessorSeconds();
   const double seconds = TimeOf([&] {
-    control.Picture().LoadFromFile(path);
+    try {
+      control.Picture().LoadFromFile(path);
+    } catch (const Failure&) {
+      // A picture refused at its load: the time until the refusal counts.
+    }
     control.repaint();
   });
   const double cpu = ProcessorSeconds() - cpuBefore;

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadHeifPreview(picture_fuzzing::Bytes(data, size));
   picture_fuzzing::LoadAndDraw([&]() -> std::unique_ptr<LoadedPicture> {
     return std::make_unique<PixelsPicture>(
-        DecodeHeif(picture_fuzzing::Bytes(data, size), "fuzz.heic", kMostPixels));
+        DecodeHeif(ByteBuffer(picture_fuzzing::Bytes(data, size)), "fuzz.heic", kMostPixels));
   });
   return 0;
 }

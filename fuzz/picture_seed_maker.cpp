@@ -388,8 +388,7 @@ void ExifSeeds(const std::filesystem::path& folder) {
     Write(folder / ("photo-" + order + ".jpeg"), exif_segment::WithExif(photo, facts));
     const std::string tiff = exif_segment::TiffBlock(facts);
     Write(folder / ("block-" + order + ".tiff"), tiff);
-    Write(folder / ("heif-block-" + order + ".exif"),
-          std::string("\0\0\0\6Exif\0\0", 10) + tiff);
+    Write(folder / ("heif-block-" + order + ".exif"), std::string("\0\0\0\6Exif\0\0", 10) + tiff);
   }
   Write(folder / "no-thumbnail.jpeg",
         exif_segment::WithExif(photo, {3, "2024:12:31 23:59:59", std::nullopt}));
@@ -412,12 +411,8 @@ int main(int argc, char** argv) {
   QGuiApplication application(argc, argv);
   const std::filesystem::path top = argv[1];
   const std::pair<const char*, void (*)(const std::filesystem::path&)> kinds[] = {
-      {"bitmap", BitmapSeeds},
-      {"icon", IconSeeds},
-      {"metafile", MetafileSeeds},
-      {"jpeg", JpegSeeds},
-      {"exif", ExifSeeds},
-      {"heif", HeifSeeds}};
+      {"bitmap", BitmapSeeds}, {"icon", IconSeeds}, {"metafile", MetafileSeeds},
+      {"jpeg", JpegSeeds},     {"exif", ExifSeeds}, {"heif", HeifSeeds}};
   for (const auto& [name, make] : kinds) {
     std::filesystem::create_directories(top / name);
     make(top / name);

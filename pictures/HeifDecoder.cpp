@@ -2,10 +2,19 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include "app/StopSignals.h"
 
 #include "pictures/PhotoDecoding.h"
 
@@ -13,6 +22,14 @@ namespace {
 
 // No side of a photo comes near this; libheif refuses larger ones while it reads the file.
 constexpr int kLongestSide = 16384;
+
+// A decoding costs about its pixels, whatever the coded data: a file of one colour and a few
+// kilobytes may claim 50 megapixels and keep the library busy for seconds. Up to a full phone
+// photo any claim is taken; beyond, a file must hold a byte for every 16 pixels, which real
+// photos do several times over (a 48-megapixel phone photo takes 5 MB and more) and which
+// keeps a file of 1 MB under a second.
+constexpr std::int64_t kPixelsAlwaysTaken = 16'000'000;
+constexpr std::int64_t kPixelsPerByteAtMost = 16;
 
 struct ContextFree {
   void operator()(heif_context* context) const { heif_context_free(context); }
@@ -66,9 +83,8 @@ Image DecodeUpright(heif_image_handle* handle) {
   return error.code == heif_error_Ok ? std::move(image) : Image();
 }
 
-}  // namespace
-
-QImage DecodeHeif(std::string_view bytes, std::string_view path, std::int64_t mostPixels) {
+// The decoding itself, on whichever thread.
+QImage Decode(std::string_view bytes, std::string_view path, std::int64_t mostPixels) {
   const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
   if (!context) photo_decoding::Damaged(path);
   heif_context_set_maximum_image_size_limit(context.get(), kLongestSide);
@@ -82,9 +98,13 @@ QImage DecodeHeif(std::string_view bytes, std::string_view path, std::int64_t mo
   }
   const std::unique_ptr<heif_image_handle, HandleRelease> handle(primary);
   // The size after the file's rotation, which the decoding below applies.
-  photo_decoding::CheckSize(
-      QSize(heif_image_handle_get_width(primary), heif_image_handle_get_height(primary)), path,
-      mostPixels);
+  const QSize size(heif_image_handle_get_width(primary), heif_image_handle_get_height(primary));
+  photo_decoding::CheckSize(size, path, mostPixels);
+  if (std::int64_t{size.width()} * size.height() >
+      std::max(kPixelsAlwaysTaken,
+               kPixelsPerByteAtMost * static_cast<std::int64_t>(bytes.size()))) {
+    photo_decoding::TooLittleData(path);
+  }
 
   Image image = DecodeUpright(primary);
   if (!image) photo_decoding::Damaged(path);
@@ -98,6 +118,68 @@ QImage DecodeHeif(std::string_view bytes, std::string_view path, std::int64_t mo
   QImage pixels = InPlace(std::move(image), width, height);
   if (pixels.isNull()) photo_decoding::Damaged(path);
   return pixels;
+}
+
+// Decodings given up for a stop signal, still running on their threads: the end of the
+// process waits for them, after the run has ended and saved, so that none is cut off inside
+// the library.
+class GivenUp {
+ public:
+  ~GivenUp() {
+    for (std::thread& thread : threads_)
+      thread.join();
+  }
+  void Keep(std::thread thread) {
+    const std::lock_guard lock(mutex_);
+    threads_.push_back(std::move(thread));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::thread> threads_;
+};
+
+// What one decoding on its own thread shares with the thread that waits for it.
+struct Job {
+  ByteBuffer bytes;
+  std::string path;
+  std::int64_t mostPixels = 0;
+  QImage image;
+  std::exception_ptr failure;
+  std::promise<void> done;
+};
+
+constexpr auto kStopLookout = std::chrono::milliseconds(20);
+
+}  // namespace
+
+QImage DecodeHeif(ByteBuffer bytes, std::string_view path, std::int64_t mostPixels) {
+  auto job = std::make_shared<Job>();
+  job->bytes = std::move(bytes);
+  job->path = std::string(path);
+  job->mostPixels = mostPixels;
+  std::future<void> done = job->done.get_future();
+  std::thread worker([job] {
+    try {
+      job->image = Decode(job->bytes.View(), job->path, job->mostPixels);
+    } catch (...) {
+      job->failure = std::current_exception();
+    }
+    job->done.set_value();
+  });
+  // libheif cannot be interrupted: the thread decodes on while this one looks out for a stop
+  // signal, and gives the picture up at once when one comes (the run is ending).
+  for (;;) {
+    if (StopSignals::StopRequested()) {
+      static GivenUp givenUp;
+      givenUp.Keep(std::move(worker));
+      return {};
+    }
+    if (done.wait_for(kStopLookout) == std::future_status::ready) break;
+  }
+  worker.join();
+  if (job->failure) std::rethrow_exception(job->failure);
+  return std::move(job->image);
 }
 
 HeifPreview ReadHeifPreview(std::string_view bytes) {

@@ -25,7 +25,7 @@ std::unique_ptr<LoadedPicture> LoadPicture(std::string_view path) {
       case PictureKind::Metafile:
         return std::make_unique<MetafilePicture>(std::move(bytes));
       case PictureKind::Heif:
-        return std::make_unique<PixelsPicture>(DecodeHeif(bytes.View(), path));
+        return std::make_unique<PixelsPicture>(DecodeHeif(std::move(bytes), path));
       case PictureKind::Png:
         return std::make_unique<PixelsPicture>(DecodeWithQtReader(bytes.View(), "png", path));
       case PictureKind::WebP:

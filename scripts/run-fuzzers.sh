@@ -15,6 +15,12 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 # The font libraries' one-time allocations, which live until the process ends.
 export LSAN_OPTIONS="suppressions=$top/tests/support/lsan.supp"
 
+storage_targets="xml_packet_fuzzer binary_packet_fuzzer xml_structure_fuzzer journal_reader_fuzzer csv_reader_fuzzer"
+# Whether the targets of a group (its name, then its targets' names) are to run.
+wanted() {
+  [ "$only" = all ] || [ "$only" = "$1" ] || case " $2 " in *" $only "*) true ;; *) false ;; esac
+}
+
 # run TARGET MAX_LEN RSS_MB [libFuzzer options and seed folders...]
 run() {
   target=$1
@@ -34,7 +40,7 @@ run() {
   echo "corpus: $(find "$corpus" -type f | wc -l) inputs, the largest ${largest:-0} bytes"
 }
 
-if [ "$only" != pictures ]; then
+if wanted storage "$storage_targets"; then
   # Storage: inputs up to 256 KB, so that wide structures and memos of many kilobytes are within
   # reach; seeds of unusual shapes and damaged journals written afresh; the dialect's tokens as
   # a dictionary.
@@ -52,7 +58,7 @@ if [ "$only" != pictures ]; then
   # reach.
   run csv_reader_fuzzer 1048576 2048 "$top/fuzz/seeds/csv"
 fi
-[ "$only" = storage ] && exit 0
+wanted storage "$storage_targets" && [ "$only" != all ] && exit 0
 
 # Pictures: inputs up to 1 MB (large pixel arrays, thousands of records); seeded with generated
 # files of every shape and the picture corpus's files of their extensions (letter case ignored).

@@ -173,7 +173,7 @@ QImage DecodeThumbnail(const ScannedPhoto& scanned) {
       case PictureKind::Jpeg:
         return Upright(Fitted(DecodeJpegPreview(*bytes, kThumbnailSide)), scanned.orientation);
       case PictureKind::Heif:
-        return Fitted(DecodeHeif(*bytes, scanned.photo.path));
+        return Fitted(DecodeHeif(ByteBuffer(*bytes), scanned.photo.path));
       case PictureKind::Png:
         return Fitted(DecodeWithQtReader(*bytes, "png", scanned.photo.path));
       case PictureKind::WebP:

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
+#include "app/StopSignals.h"
+#include "pictures/HeifDecoder.h"
 #include "pictures/Orientation.h"
 #include "pictures/PictureControl.h"
 #include "pictures/UzoomUpPic.h"
@@ -116,23 +119,20 @@ TEST_F(PhonePhotos, EachOfTheEightExifOrientationsIsShownUpright) {
   const std::string stored = Encoded(Pattern(), "jpeg");
   for (int orientation = 1; orientation <= 8; ++orientation) {
     for (const bool bigEndian : {false, true}) {
-      const std::string file =
-          exif_segment::WithExif(stored, {orientation, "2025:05:03 06:15:12", "+09:00", "",
-                                          bigEndian});
+      const std::string file = exif_segment::WithExif(
+          stored, {orientation, "2025:05:03 06:15:12", "+09:00", "", bigEndian});
       const QImage upright = UprightByQt(file);
       // Lying on its side from 5 on: the upright picture is three blocks wide, four high.
-      ASSERT_EQ(upright.size(), orientation >= 5 ? QSize(3 * kBlock, 4 * kBlock)
-                                                 : QSize(4 * kBlock, 3 * kBlock));
-      ExpectUpright("turned-" + std::to_string(orientation) + (bigEndian ? "-mm" : "-ii") +
-                        ".jpg",
+      ASSERT_EQ(upright.size(),
+                orientation >= 5 ? QSize(3 * kBlock, 4 * kBlock) : QSize(4 * kBlock, 3 * kBlock));
+      ExpectUpright("turned-" + std::to_string(orientation) + (bigEndian ? "-mm" : "-ii") + ".jpg",
                     file, upright);
     }
   }
 }
 
 TEST_F(PhonePhotos, AGreyTurnedJpegIsShownUpright) {
-  const std::string stored =
-      Encoded(Pattern().convertToFormat(QImage::Format_Grayscale8), "jpeg");
+  const std::string stored = Encoded(Pattern().convertToFormat(QImage::Format_Grayscale8), "jpeg");
   const std::string file = exif_segment::WithExif(stored, {6});
   ExpectUpright("grey.jpeg", file, UprightByQt(file));
 }
@@ -141,15 +141,15 @@ TEST(Orientation, TheFirstStoredRowsFillTheSideTheCameraSaysIsTheirs) {
   // A stored picture of 4 x 3 whose first row was decoded: where that row stands upright.
   const QSize stored(4, 3);
   const QRect expected[] = {
-      {},                // (no orientation 0)
-      {0, 0, 4, 1},      // 1: the top
-      {0, 0, 4, 1},      // 2: the top, mirrored
-      {0, 2, 4, 1},      // 3: turned half round: the bottom
-      {0, 2, 4, 1},      // 4: mirrored upside down: the bottom
-      {0, 0, 1, 4},      // 5: the left side
-      {2, 0, 1, 4},      // 6: turned a quarter clockwise: the right side
-      {2, 0, 1, 4},      // 7: the right side
-      {0, 0, 1, 4},      // 8: turned a quarter anticlockwise: the left side
+      {},            // (no orientation 0)
+      {0, 0, 4, 1},  // 1: the top
+      {0, 0, 4, 1},  // 2: the top, mirrored
+      {0, 2, 4, 1},  // 3: turned half round: the bottom
+      {0, 2, 4, 1},  // 4: mirrored upside down: the bottom
+      {0, 0, 1, 4},  // 5: the left side
+      {2, 0, 1, 4},  // 6: turned a quarter clockwise: the right side
+      {2, 0, 1, 4},  // 7: the right side
+      {0, 0, 1, 4},  // 8: turned a quarter anticlockwise: the left side
   };
   for (int orientation = 1; orientation <= 8; ++orientation) {
     EXPECT_EQ(orientation::UprightPartOfRows(1, stored, orientation), expected[orientation])
@@ -211,6 +211,15 @@ std::string PngClaiming(std::uint32_t width, std::uint32_t height) {
   return png;
 }
 
+// The HEIF file with its image's stated size (its "ispe" property) replaced.
+std::string HeifClaiming(std::string heif, std::uint32_t width, std::uint32_t height) {
+  const std::size_t ispe = heif.find("ispe");
+  if (ispe == std::string::npos) return {};
+  PutBigEndian(heif, ispe + 8, width);
+  PutBigEndian(heif, ispe + 12, height);
+  return heif;
+}
+
 TEST_F(PhonePhotos, DamagedAndHugePhotosFailNamingTheFileAndTheOldPictureStays) {
   const std::string heif = heif_encoding::Encode(Pattern(), 6);
   const std::string png = Encoded(Pattern(), "png");
@@ -218,8 +227,9 @@ TEST_F(PhonePhotos, DamagedAndHugePhotosFailNamingTheFileAndTheOldPictureStays) 
   const std::string damaged = Cp932(" は壊れているか, 読めない形式です");
   const std::string tooLarge = Cp932(" は大きすぎるため表示できません（5000 万画素まで）");
   // A lossless WebP header of 16384 x 16384 with nothing behind it.
-  const std::string hugeWebp = std::string("RIFF\x19\0\0\0WEBPVP8L\x0D\0\0\0\x2F\xFF\xFF\xFF\x0F", 25) +
-                               std::string(8, '\0');
+  const std::string hugeWebp =
+      std::string("RIFF\x19\0\0\0WEBPVP8L\x0D\0\0\0\x2F\xFF\xFF\xFF\x0F", 25) +
+      std::string(8, '\0');
   struct Case {
     std::string name, bytes, ending;
   };
@@ -236,6 +246,11 @@ TEST_F(PhonePhotos, DamagedAndHugePhotosFailNamingTheFileAndTheOldPictureStays) 
       {"huge.png", PngClaiming(20000, 20000), tooLarge},
       {"wide.png", PngClaiming(60000, 1000), tooLarge},
       {"huge.webp", hugeWebp, tooLarge},
+      {"huge.heic", HeifClaiming(heif, 6000, 6000),
+       Cp932(" は大きすぎるため表示できません（3500 万画素まで）")},
+      {"beyond-any-camera.heic", HeifClaiming(heif, 40000, 40000), damaged},
+      {"flat-claim.heic", HeifClaiming(heif, 5000, 5000),
+       Cp932(" は画素数に比べてデータが少なすぎるため表示できません")},
   };
   const picture_test::ReportedFailures reported;
   PictureControl control;
@@ -250,6 +265,18 @@ TEST_F(PhonePhotos, DamagedAndHugePhotosFailNamingTheFileAndTheOldPictureStays) 
     EXPECT_EQ(control.Picture().FilePath(), folder.Path("before.png"));
     EXPECT_EQ(control.Picture().Width(), 4 * kBlock);
   }
+}
+
+TEST_F(PhonePhotos, AStopSignalGivesAHeifDecodingUpAtOnce) {
+  const std::string heif = heif_encoding::Encode(Pattern(), 6);
+  {
+    StopSignals stopSignals;
+    std::raise(SIGTERM);
+    ASSERT_TRUE(StopSignals::StopRequested());
+    // Given up without a failure: the run is ending, and nothing is shown.
+    EXPECT_TRUE(DecodeHeif(ByteBuffer(heif), "a.heic").isNull());
+  }
+  EXPECT_EQ(DecodeHeif(ByteBuffer(heif), "a.heic").size(), QSize(3 * kBlock, 4 * kBlock));
 }
 
 }  // namespace

@@ -68,6 +68,15 @@ class PicNameEditTest : public PictureWindowTest {
 
 }  // namespace
 
+TEST_F(PicNameEditTest, ListsThePhotoKindsPhonesAndAppsWriteBesideTheJpegFiles) {
+  for (const char* name : {"b.png", "c.HEIC", "d.webp", "e.heif", "f.gif", "g.heics", ".h.png"})
+    folder.Write(name, "x");
+  Folder("album.png");
+  Show();
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"aji.JPEG", "b.png", "c.HEIC", "d.webp", "e.heif",
+                                                "Tai.jpeg"}));
+}
+
 TEST_F(PicNameEditTest, ListsTheJpegFilesOfThePictureFolder) {
   Show();
   EXPECT_EQ(Listed(), (std::vector<std::string>{"aji.JPEG", "Tai.jpeg"}));

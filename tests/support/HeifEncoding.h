@@ -33,6 +33,8 @@ inline std::string Encode(const QImage& stored, int orientation = 1, int quality
   const std::unique_ptr<heif_encoder, void (*)(heif_encoder*)> encoder(encoderOut,
                                                                        heif_encoder_release);
   heif_encoder_set_lossy_quality(encoder.get(), quality);
+  // The fastest coding: these files are made by the thousand, or at 50 megapixels.
+  heif_encoder_set_parameter_string(encoder.get(), "preset", "ultrafast");
   heif_image* imageOut = nullptr;
   if (heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB,
                         &imageOut)
