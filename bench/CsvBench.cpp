@@ -14,6 +14,7 @@
 
 #include "bench/CatchLogGenerator.h"
 #include "bench/MachineLoad.h"
+#include "bench/PythonCsvReference.h"
 #include "bench/ScratchFolder.h"
 #include "bench/Timing.h"
 #include "platform/Failure.h"
@@ -27,6 +28,8 @@ namespace {
 constexpr int kRows = 1000000;
 constexpr int kRounds = 3;
 constexpr double kExportTarget = 2.0;  // seconds for a million entries, written to disk
+// The export's time over Python's csv module's writing the same file.
+constexpr double kPythonRatioTarget = 0.5;
 
 // Wall-clock seconds and the process's own processor seconds, which others' work on a busy
 // machine does not stretch.
@@ -96,6 +99,37 @@ void PrintHostileInputs(const bench::ScratchFolder& folder) {
   }
 }
 
+// The export beside Python's csv module writing the same file, in turns.
+void PrintBesidePython(const bench::ScratchFolder& folder, const RecordStore& store,
+                       csv::Encoding encoding, const std::string& exported) {
+  const bool utf8 = encoding == csv::Encoding::Utf8;
+  const std::string ours = folder.Path("ours.csv");
+  const std::string theirs = folder.Path("python.csv");
+  bool failed = false;
+  const bench::PairedTimes times = bench::RunPaired(
+      kRounds,
+      [&] {
+        return bench::TimeOf([&] { csv::WriteCsvFile(ours, csv::MakeCsv(store, encoding).bytes); });
+      },
+      [&] {
+        const auto seconds =
+            bench::PythonCsvWrite(folder.Path(), exported, theirs, utf8 ? "utf-8-sig" : "cp932");
+        failed = failed || !seconds;
+        return seconds.value_or(1);
+      });
+  if (failed) {
+    std::printf("  Python's csv failed to write the file\n");
+    return;
+  }
+  const bool same = bench::SameBytes(ours, theirs);
+  std::printf(
+      "  beside Python's csv writing the %s file: ours %.3f s, Python %.3f s, "
+      "ratio %.2f   target <= %.2f: %s%s\n",
+      same ? "byte-identical" : "DIFFERENT", times.ours, times.reference, times.ratio,
+      kPythonRatioTarget, times.ratio <= kPythonRatioTarget ? "met" : "NOT MET",
+      times.ratio <= kPythonRatioTarget ? "" : bench::BusyMachineNote().c_str());
+}
+
 int RunBenchmark() {
   const bench::ScratchFolder folder;
   const std::string logPath = folder.Path("catch.xml");
@@ -109,8 +143,10 @@ int RunBenchmark() {
     store.Open();
   });
   RecordStore empty("cdsFish", StoredEmptyStructure());
+  const bool havePython = bench::HavePython();
 
   std::printf("CSV of a catch log of %d entries (median of %d rounds)\n", kRows, kRounds);
+  if (!havePython) std::printf("  (no python3: the export is not compared with Python's csv)\n");
   Print("record store Open of the log", open);
   for (const auto encoding : {csv::Encoding::Utf8, csv::Encoding::ShiftJis}) {
     const bool utf8 = encoding == csv::Encoding::Utf8;
@@ -123,6 +159,7 @@ int RunBenchmark() {
     });
     Print(utf8 ? "export, UTF-8, written safely" : "export, Shift-JIS, written safely", exported,
           kExportTarget);
+    if (havePython) PrintBesidePython(folder, store, encoding, csvPath);
     const Times read = MedianOf([&] {
       const auto whole = csv::ReadCsvFile(csvPath);
       bench::KeepAlive(&whole);

@@ -1,5 +1,6 @@
 #include "catchlog/ToolWindows.h"
 
+#include "controls/ToolWindowRules.h"
 #include "tools/CatchLogAccess.h"
 #include "tools/UcsvExport.h"
 #include "tools/UcsvImport.h"
@@ -7,32 +8,42 @@
 #include "tools/UphotoImport.h"
 #include "tools/Useason.h"
 
-ToolWindows::ToolWindows(CatchLogAccess& catchLog) : catchLog_(catchLog) {}
+namespace {
+
+// Made on first use from `arguments`, as a tool window of `owner`.
+template <typename Window, typename... Arguments>
+Window& Made(std::unique_ptr<Window>& window, QWidget& owner, Arguments&&... arguments) {
+  if (!window) {
+    window = std::make_unique<Window>(std::forward<Arguments>(arguments)...);
+    ApplyToolWindowRules(*window, owner);
+  }
+  return *window;
+}
+
+}  // namespace
+
+ToolWindows::ToolWindows(CatchLogAccess& catchLog, QWidget& owner)
+    : catchLog_(catchLog), owner_(owner) {}
 
 ToolWindows::~ToolWindows() = default;
 
 void ToolWindows::OpenFind() {
-  if (!find_) find_ = std::make_unique<TfrmFindCatch>(catchLog_);
-  find_->Present();
+  Made(find_, owner_, catchLog_).Present();
 }
 
 void ToolWindows::OpenSeason() {
-  if (!season_) season_ = std::make_unique<TfrmSeason>(catchLog_);
-  season_->Present();
+  Made(season_, owner_, catchLog_).Present();
 }
 
 void ToolWindows::OpenCsvExport() {
   // The whole log while the season window has not been opened.
-  if (!csvExport_) {
-    csvExport_ = std::make_unique<TfrmCsvExport>(
-        catchLog_, [this] { return season_ ? season_->DateRange() : DayRange{}; });
-  }
-  csvExport_->Present();
+  Made(csvExport_, owner_, catchLog_, [this] {
+    return season_ ? season_->DateRange() : DayRange{};
+  }).Present();
 }
 
 void ToolWindows::OpenCsvImport() {
-  if (!csvImport_) csvImport_ = std::make_unique<TfrmCsvImport>(catchLog_);
-  csvImport_->Present();
+  Made(csvImport_, owner_, catchLog_).Present();
 }
 
 void ToolWindows::OpenPhotoImport() {

@@ -3,6 +3,7 @@
 #include <memory>
 
 class CatchLogAccess;
+class QWidget;
 class TfrmCsvExport;
 class TfrmCsvImport;
 class TfrmFindCatch;
@@ -10,10 +11,11 @@ class TfrmPhotoImport;
 class TfrmSeason;
 
 // The tool windows of the catch log window, each made on its first use, shown without
-// blocking, and owned here for as long as the catch log window lives.
+// blocking, and owned here for as long as the catch log window lives. Each keeps the rules of
+// a tool window of `owner`, the catch log window (ApplyToolWindowRules).
 class ToolWindows {
  public:
-  explicit ToolWindows(CatchLogAccess& catchLog);
+  ToolWindows(CatchLogAccess& catchLog, QWidget& owner);
   ~ToolWindows();
   ToolWindows(const ToolWindows&) = delete;
   ToolWindows& operator=(const ToolWindows&) = delete;
@@ -28,10 +30,13 @@ class ToolWindows {
   // nullptr until first opened.
   TfrmFindCatch* Find() const { return find_.get(); }
   TfrmSeason* Season() const { return season_.get(); }
+  TfrmCsvExport* CsvExport() const { return csvExport_.get(); }
+  TfrmCsvImport* CsvImport() const { return csvImport_.get(); }
   TfrmPhotoImport* PhotoImport() const { return photoImport_.get(); }
 
  private:
   CatchLogAccess& catchLog_;
+  QWidget& owner_;
   std::unique_ptr<TfrmFindCatch> find_;
   std::unique_ptr<TfrmSeason> season_;
   std::unique_ptr<TfrmCsvExport> csvExport_;

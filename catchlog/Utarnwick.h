@@ -137,7 +137,7 @@ class TfrmTarnwick : public QMainWindow, public CatchLogAccess {
   QAction* ToolCsvImport;
   QAction* ToolPhotoImport;
   // Made after the store, so that the windows go before the store they read.
-  ToolWindows toolWindows{*this};
+  ToolWindows toolWindows{*this, *this};
 
   // The open dialog's filter: one entry, its description and its pattern.
   static constexpr const char* kOpenDialogFilter = "XMLデータ（*.xml）|*.xml";

@@ -3,7 +3,9 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "controls/DatePartEditor.h"
 
@@ -48,6 +50,14 @@ class DatePicker : public QWidget {
 
   QSize sizeHint() const override;
 
+  // Runs after each change of the date, whether by key, click, calendar or program; it must
+  // not throw, since it runs as the change ends.
+  void SetOnDateChange(std::function<void()> onChange) { onDateChange_ = std::move(onChange); }
+  // Told by each change as it ends.
+  void DateChanged() const {
+    if (onDateChange_) onDateChange_();
+  }
+
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -66,4 +76,5 @@ class DatePicker : public QWidget {
   DatePartEditor editor_;
   QTime timeOfDay_;
   CalendarDropDown* calendar_;
+  std::function<void()> onDateChange_;
 };

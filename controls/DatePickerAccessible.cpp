@@ -212,7 +212,7 @@ void InstallDatePickerAccessibility() {
 }
 
 DatePickerChange::DatePickerChange(const DatePicker& picker)
-    : picker_(picker), text_(picker.text()), part_(picker.SelectedPart()) {}
+    : picker_(picker), text_(picker.text()), part_(picker.SelectedPart()), date_(picker.date()) {}
 
 DatePickerChange::~DatePickerChange() {
   auto* object = const_cast<DatePicker*>(&picker_);
@@ -233,4 +233,5 @@ DatePickerChange::~DatePickerChange() {
     QAccessibleValueChangeEvent value(object, PartValue(picker_, part));
     QAccessible::updateAccessibility(&value);
   }
+  if (picker_.date() != date_) picker_.DateChanged();
 }

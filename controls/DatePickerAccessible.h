@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 #include "controls/DatePartEditor.h"
@@ -14,7 +15,7 @@ void InstallDatePickerAccessibility();
 
 // Tells assistive technology what a key, a click or the program changed in a picker: made
 // before the change, it compares at its end and announces a new text and value, or a move to
-// another part.
+// another part; a new date is told to the picker as well.
 class DatePickerChange {
  public:
   explicit DatePickerChange(const DatePicker& picker);
@@ -26,4 +27,5 @@ class DatePickerChange {
   const DatePicker& picker_;
   QString text_;
   DatePart part_;
+  QDate date_;
 };

@@ -43,6 +43,10 @@ void BelongToOpener(QWidget& box) {
   KeepOffTheTaskBar(box);
 }
 
+void KeepTransientFor(QWidget& window, QWidget& owner) {
+  new TransientForOpener(window, &owner);  // owned by the window
+}
+
 namespace {
 
 // Qt's widgets leave aside a window system's activation that comes while a pop-up is open (the

@@ -9,6 +9,10 @@
 // the application as a whole, still without an entry of its own.
 void BelongToOpener(QWidget& box);
 
+// Names `owner` as the window's transient parent each time the window is shown, so that the
+// window manager keeps the window with its owner.
+void KeepTransientFor(QWidget& window, QWidget& owner);
+
 // Remembers the active window before a box or dialog opens and activates it again when the
 // keeper goes, after the box has closed, whichever window the window manager gave the keyboard
 // to meanwhile; the window's own focus widget takes the focus again with it.

@@ -15,8 +15,12 @@ class FramePlacement : public QObject {
  public:
   static constexpr char kName[] = "FramePlacement";
 
-  FramePlacement(QWidget& window, FrameRule rule, PlaceAgain again)
-      : QObject(&window), window_(window), rule_(std::move(rule)), again_(again) {
+  FramePlacement(QWidget& window, FrameRule rule, PlaceAgain again, FrameFit fit)
+      : QObject(&window),
+        window_(window),
+        rule_(std::move(rule)),
+        again_(again),
+        fit_(std::move(fit)) {
     setObjectName(QLatin1String(kName));
     window.installEventFilter(this);
     Place();
@@ -24,6 +28,7 @@ class FramePlacement : public QObject {
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
+    if (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return false;
     switch (event->type()) {
       case QEvent::Show:
       case QEvent::Move:
@@ -44,6 +49,7 @@ class FramePlacement : public QObject {
  private:
   void Place() {
     frame_ = ExpectedFrame(window_);
+    if (fit_) fit_(frame_);
     size_ = window_.size();
     const QPoint frameTopLeft = rule_(QRect(QPoint(), size_).marginsAdded(frame_).size());
     // The client area's place: it is the same whether or not the window manager has framed
@@ -54,6 +60,7 @@ class FramePlacement : public QObject {
   QWidget& window_;
   FrameRule rule_;
   PlaceAgain again_;
+  FrameFit fit_;
   QMargins frame_;
   QSize size_;
 };
@@ -69,10 +76,10 @@ QMargins ExpectedFrame(const QWidget& window) {
   return QMargins();
 }
 
-void KeepFramePlaced(QWidget& window, FrameRule rule, PlaceAgain again) {
+void KeepFramePlaced(QWidget& window, FrameRule rule, PlaceAgain again, FrameFit fit) {
   if (window.findChild<QObject*>(QLatin1String(FramePlacement::kName),
                                  Qt::FindDirectChildrenOnly) != nullptr) {
     return;
   }
-  new FramePlacement(window, std::move(rule), again);  // owned by the window
+  new FramePlacement(window, std::move(rule), again, std::move(fit));  // owned by the window
 }

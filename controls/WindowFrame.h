@@ -22,8 +22,13 @@ enum class PlaceAgain {
   OnFrameOrSize,  // also a size the window takes on being shown
 };
 
+// Gives the window, before it is placed, the size it is to have inside a frame of these
+// margins.
+using FrameFit = std::function<void(const QMargins& frame)>;
+
 // Places the window so that its frame, title bar included, stands where the rule says: now,
 // with the frame it expects, and again when the frame (or, as asked, the size) turns out other
-// than it was placed with. A window the user has moved stays where it was put. Once per window;
-// later calls do nothing.
-void KeepFramePlaced(QWidget& window, FrameRule rule, PlaceAgain again);
+// than it was placed with; `fit`, when given, sizes it first each time. A window the user has
+// moved stays where it was put, a maximized or full-screen one where the window manager put
+// it. Once per window; later calls do nothing.
+void KeepFramePlaced(QWidget& window, FrameRule rule, PlaceAgain again, FrameFit fit = {});

@@ -1,12 +1,14 @@
 // The CSV reader on hostile bytes. Whatever it accepts must keep to its bounds, be checked
-// against a catch log row by row, and the rows found fit to add must, once added, export and
-// read back to the very same entries.
+// against a catch log row by row, and the rows found fit to add must hold only the code page's
+// text and dates with four-digit years, and, once added, export and read back to the very
+// same entries.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/CodePageTables.h"
 #include "platform/Failure.h"
 #include "storage/CsvImport.h"
 #include "storage/CsvReader.h"
@@ -45,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const csv::ImportPlan plan = csv::CheckImport(table, store);
   Require(plan.checks.size() == table.records.size());
   for (const auto& check : plan.checks)
-    Require(check.problem.size() <= kLongestProblem);
+    Require(check.explanation.size() <= kLongestProblem);
   Require(plan.additions + plan.duplicates + plan.problems ==
           static_cast<int>(table.records.size()));
 
@@ -53,6 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t r = 0; r < table.records.size() && added.size() < kMostAdded; ++r) {
     if (plan.checks[r].verdict != csv::Verdict::Add) continue;
     added.push_back(csv::EntryOf(plan, table, table.records[r]));
+    // Every text to add is text of the code page (no character of another kept escaped), and
+    // a date was written with a four-digit year.
+    for (const auto& text : added.back()) {
+      std::string utf8;
+      Require(cp932::AppendUtf8(text, utf8));
+    }
+    const int dateColumn = plan.columnOf[csv::kDateColumn];
+    if (!added.back()[csv::kDateColumn].empty()) {
+      std::string_view date = table.Value(table.records[r], static_cast<std::size_t>(dateColumn));
+      while (date.front() == ' ' || date.front() == '\t')
+        date.remove_prefix(1);
+      Require(date.find_first_not_of("0123456789") == 4);
+    }
     store.Append();
     for (std::size_t c = 0; c < csv::kColumnCount; ++c) {
       store.SetFieldText(csv::kColumns[c].field, added.back()[c]);

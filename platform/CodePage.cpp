@@ -150,6 +150,11 @@ std::optional<std::string> FromUtf8(std::string_view utf8) {
   return text;
 }
 
+void AppendEscapedBytes(std::string_view bytes, std::string& out) {
+  for (const char byte : bytes)
+    out += EscapedByte(static_cast<unsigned char>(byte));
+}
+
 std::string FromSystemName(std::string_view bytes) {
   if (std::optional<std::string> text = FromUtf8(bytes)) return *std::move(text);
   std::string text;
@@ -160,8 +165,7 @@ std::string FromSystemName(std::string_view bytes) {
     if (const std::optional<std::string> converted = FromUtf8(character)) {
       text += *converted;
     } else {
-      for (const char byte : character)
-        text += EscapedByte(static_cast<unsigned char>(byte));
+      AppendEscapedBytes(character, text);
     }
     pos += length;
   }

@@ -46,6 +46,8 @@ std::optional<std::string> FromUtf8(std::string_view utf8);
 // of the row 0x85, which CP932 leaves unassigned, so no CP932 text ever held it. The mapping
 // is reversible, and a name that has a CP932 form keeps exactly that form.
 std::string FromSystemName(std::string_view bytes);
+// Appends the escaped form FromSystemName gives each of `bytes`.
+void AppendEscapedBytes(std::string_view bytes, std::string& out);
 // The bytes on disk of a CP932 name: UTF-8, with the escaped bytes put back. nullopt when the
 // text holds bytes that are neither CP932 nor an escaped byte.
 std::optional<std::string> ToSystemName(std::string_view text);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/CodePage.h"
+#include "platform/LookAlike.h"
 
 namespace cp932 {
 namespace {
@@ -116,22 +117,38 @@ bool AppendUtf8(std::string_view text, std::string& out) {
   return true;
 }
 
-bool AppendFromUtf8(std::string_view utf8, std::string& out) {
+namespace {
+
+// Appends a character's bytes as the reverse table holds them.
+void AppendCode(std::uint32_t code, std::string& out) {
+  if ((code & 0xFFFF) > 0xFF) out += static_cast<char>((code >> 8) & 0xFF);
+  out += static_cast<char>(code & 0xFF);
+}
+
+// Converts `utf8` to CP932 by table; a character without a CP932 form of its own goes to
+// `unwritable(point, bytes)`, which appends what stands for it and says whether to go on.
+// False when the text is not UTF-8 or `unwritable` stops.
+template <typename Unwritable>
+bool ConvertFromUtf8(std::string_view utf8, std::string& out, Unwritable unwritable) {
   const Tables& tables = TheTables();
   out.reserve(out.size() + utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
     const auto b = static_cast<unsigned char>(utf8[pos]);
     if (b < 0x80) {
-      std::size_t end = pos + 1;
-      while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80)
+      // Runs of ASCII, the bulk of most files, go over in one step where the table lets
+      // ASCII stand for itself.
+      std::size_t end = pos;
+      while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80 &&
+             tables.reverse[static_cast<unsigned char>(utf8[end])] != 0)
         ++end;
-      // ASCII stands for itself only where the table says so.
-      for (std::size_t i = pos; i < end; ++i) {
-        if (tables.reverse[static_cast<unsigned char>(utf8[i])] == 0) return false;
-      }
       out.append(utf8.substr(pos, end - pos));
-      pos = end;
+      if (end > pos) {
+        pos = end;
+        continue;
+      }
+      if (!unwritable(b, utf8.substr(pos, 1))) return false;
+      ++pos;
       continue;
     }
     std::size_t length;
@@ -142,8 +159,11 @@ bool AppendFromUtf8(std::string_view utf8, std::string& out) {
     } else if (b >= 0xE0 && b <= 0xEF) {
       length = 3;
       point = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4;
+      point = b & 0x07;
     } else {
-      return false;  // a stray continuation byte, an overlong lead, or beyond the basic plane
+      return false;  // a stray continuation byte or an overlong lead
     }
     if (pos + length > utf8.size()) return false;
     for (std::size_t i = 1; i < length; ++i) {
@@ -151,15 +171,41 @@ bool AppendFromUtf8(std::string_view utf8, std::string& out) {
       if ((c & 0xC0) != 0x80) return false;
       point = (point << 6) | (c & 0x3F);
     }
-    // Overlong forms and surrogates are no UTF-8.
-    if ((length == 3 && point < 0x800) || (point >= 0xD800 && point <= 0xDFFF)) return false;
-    const std::uint32_t code = tables.reverse[point];
-    if (code == 0) return false;
-    if ((code & 0xFFFF) > 0xFF) out += static_cast<char>((code >> 8) & 0xFF);
-    out += static_cast<char>(code & 0xFF);
+    // Overlong forms, surrogates and points beyond Unicode are no UTF-8.
+    if ((length == 3 && point < 0x800) || (length == 4 && point < 0x10000) || point > 0x10FFFF ||
+        (point >= 0xD800 && point <= 0xDFFF)) {
+      return false;
+    }
+    const std::uint32_t code = point < 0x10000 ? tables.reverse[point] : 0;
+    if (code != 0) {
+      AppendCode(code, out);
+    } else if (!unwritable(point, utf8.substr(pos, length))) {
+      return false;
+    }
     pos += length;
   }
   return true;
+}
+
+}  // namespace
+
+bool AppendFromUtf8(std::string_view utf8, std::string& out) {
+  return ConvertFromUtf8(utf8, out, [](std::uint32_t, std::string_view) { return false; });
+}
+
+bool AppendWritable(std::string_view utf8, std::string& out, WritableCounts& counts,
+                    Unwritable unwritable) {
+  const Tables& tables = TheTables();
+  return ConvertFromUtf8(utf8, out, [&](std::uint32_t point, std::string_view bytes) {
+    if (const char32_t own = CodePageLookAlike(point); own != 0 && tables.reverse[own] != 0) {
+      AppendCode(tables.reverse[own], out);
+      ++counts.changed;
+      return true;
+    }
+    ++counts.unwritable;
+    if (unwritable == Unwritable::Escape) AppendEscapedBytes(bytes, out);
+    return true;
+  });
 }
 
 }  // namespace cp932

@@ -1,7 +1,5 @@
 #include "platform/JapaneseLocale.h"
 
-#include <cstdio>
-
 #include "platform/Calendar.h"
 
 namespace japanese_locale {
@@ -32,8 +30,15 @@ std::optional<int> TakeNumber(std::string_view& text, std::size_t maxDigits) {
 std::string FormatShortDate(int dayNumber) {
   if (dayNumber < kFirstDayNumber || dayNumber > kLastDayNumber) return {};
   const CivilDate date = CivilFromDayNumber(dayNumber);
-  char text[sizeof "yyyy/mm/dd"];
-  std::snprintf(text, sizeof text, "%04d/%02d/%02d", date.year, date.month, date.day);
+  // Written digit by digit: an export formats a million dates.
+  std::string text = "yyyy/mm/dd";
+  const auto digits = [&](std::size_t end, int value, int count) {
+    for (int i = 0; i < count; ++i, value /= 10)
+      text[end - static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+  };
+  digits(3, date.year, 4);
+  digits(6, date.month, 2);
+  digits(9, date.day, 2);
   return text;
 }
 

@@ -28,6 +28,7 @@ inline constexpr std::array<Column, kColumnCount> kColumns{{
     {"PicName", "画像名", 20},
 }};
 inline constexpr std::size_t kDateColumn = 0;
+inline constexpr std::size_t kMemoColumn = 5;
 
 // The titles in CP932, in column order.
 const std::array<std::string, kColumnCount>& Titles();

@@ -1,6 +1,7 @@
 #include "storage/CsvImport.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <utility>
 
@@ -9,24 +10,30 @@
 #include "platform/JapaneseLocale.h"
 #include "platform/MessageText.h"
 #include "storage/ContentHash.h"
+#include "storage/CsvDate.h"
+#include "storage/CsvFormula.h"
+#include "storage/CsvLeftOut.h"
 #include "storage/RecordStore.h"
 #include "storage/ValueText.h"
 
 namespace csv {
 namespace {
 
-constexpr std::size_t kShownText = 40;  // bytes of a title or a date quoted in a problem
+constexpr std::size_t kShownText = 40;  // bytes of a date quoted in a problem
 
-// The problems' texts, converted once: a file may have a problem on every one of its rows.
+// The texts, converted once: a file may have a problem on every one of its rows.
 struct ProblemTexts {
   std::string separator = Cp932("、");
   std::string valueCount = Cp932("値が %d 個あります（見出しは %d 個）");
-  std::string unknownColumn = Cp932("知らない列「%s」に値があります");
   std::string unwritable = Cp932("%sに Shift-JIS で書けない文字があります");
   std::string tooLong = Cp932("%sが %d バイトを超えています");
   std::string notADate = Cp932("日付「%s」は日付ではありません");
+  std::string shortYear =
+      Cp932("日付「%s」は年が 4 桁で書かれていません（西暦の年を 4 桁で書いてください）");
+  std::string yearLast = Cp932("日付「%s」は年・月・日の順ではありません");
   std::string emptyRow = Cp932("空の行です");
   std::string alreadyHeld = Cp932("同じ釣果が既にあります");
+  std::string changed = Cp932("%sの文字を Shift-JIS の同じ形の文字にしました");
 };
 
 const ProblemTexts& Texts() {
@@ -109,8 +116,61 @@ class HeldEntries {
   EntryKey key_;
 };
 
+// The record's values as the entry inputs would carry them, into `texts`, whose room is kept
+// from row to row; gives what is wrong with the date (DateFault::None for no date).
+DateFault FillTexts(const ImportPlan& plan, const CsvTable& table, const Record& record,
+                    EntryTexts& texts) {
+  DateFault dateFault = DateFault::None;
+  for (std::size_t c = 0; c < kColumnCount; ++c) {
+    std::string& text = texts[c];
+    text.clear();
+    const int column = plan.columnOf[c];
+    if (column < 0) continue;
+    const std::string_view value = table.Value(record, static_cast<std::size_t>(column));
+    if (c == kDateColumn) {
+      if (value.empty()) continue;
+      const DateReading date = ReadDate(value);
+      dateFault = date.fault;
+      if (date.fault == DateFault::None) {
+        text = japanese_locale::FormatShortDate(date.day);
+      } else {
+        text.assign(value);
+      }
+      continue;
+    }
+    if (auto unguarded = FormulaUnguarded(value)) {
+      text = std::move(*unguarded);
+    } else {
+      text.assign(value);
+    }
+    // The memo input writes CR LF; a file may part lines with LF alone.
+    if (c == kMemoColumn && text.find('\n') != std::string::npos) {
+      std::string lines;
+      for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        if (text[pos] == '\n' && (pos == 0 || text[pos - 1] != '\r')) lines += '\r';
+        lines += text[pos];
+      }
+      text = std::move(lines);
+    }
+  }
+  return dateFault;
+}
+
+// The column titles joined, for the record's columns whose bit is set in `columns`.
+std::string TitlesOf(const ImportPlan& plan, std::uint64_t columns) {
+  std::string titles;
+  for (std::size_t c = 0; c < kColumnCount; ++c) {
+    const int column = plan.columnOf[c];
+    if (column < 0 || (columns & (std::uint64_t{1} << column)) == 0) continue;
+    if (!titles.empty()) titles += Texts().separator;
+    titles += Titles()[c];
+  }
+  return titles;
+}
+
 // What the record's problems are, in Japanese; empty when there is none.
 std::string ProblemsOf(const ImportPlan& plan, const CsvTable& table, const Record& record,
+                       const EntryTexts& texts, DateFault dateFault,
                        const std::array<const Field*, kColumnCount>& fields) {
   std::string problems;
   const auto add = [&](const std::string& problem) {
@@ -121,21 +181,10 @@ std::string ProblemsOf(const ImportPlan& plan, const CsvTable& table, const Reco
     add(FormatText(Texts().valueCount,
                    {std::to_string(record.valueCount), std::to_string(table.header.size())}));
   }
-  for (std::size_t column = 0; column < std::min(record.keptValues, table.header.size());
-       ++column) {
-    const bool known = std::find(plan.columnOf.begin(), plan.columnOf.end(),
-                                 static_cast<int>(column)) != plan.columnOf.end();
-    if (!known && !table.Value(record, column).empty()) {
-      // One column named, however many there are, so that a row's problem stays short.
-      add(FormatText(Texts().unknownColumn, {cp932::CutToWidth(table.header[column], kShownText)}));
-      break;
-    }
-  }
   for (std::size_t c = 0; c < kColumnCount; ++c) {
     const int column = plan.columnOf[c];
     if (column < 0) continue;
-    const std::string_view text = table.Value(record, static_cast<std::size_t>(column));
-    if (record.unwritableValue == column) {
+    if ((record.unwritableValues & (std::uint64_t{1} << column)) != 0) {
       add(FormatText(Texts().unwritable, {Titles()[c]}));
       continue;
     }
@@ -144,20 +193,30 @@ std::string ProblemsOf(const ImportPlan& plan, const CsvTable& table, const Reco
     if (fields[c]->kind == FieldKind::String && fields[c]->width > 0) {
       limit = std::min(limit, static_cast<std::size_t>(fields[c]->width));
     }
-    if (record.cutValue == column || text.size() > limit) {
+    if (record.cutValue == column || texts[c].size() > limit) {
       add(FormatText(Texts().tooLong, {Titles()[c], std::to_string(limit)}));
     }
   }
   const int dateColumn = plan.columnOf[kDateColumn];
-  const std::string_view date = dateColumn < 0
-                                    ? std::string_view()
-                                    : table.Value(record, static_cast<std::size_t>(dateColumn));
   // An empty date leaves the entry without one, as the log itself may hold entries; a date
   // with a character CP932 lacks has been told of above.
-  const bool dateTold = dateColumn >= 0 && record.unwritableValue == dateColumn;
-  if (!dateTold && !date.empty() &&
-      (record.cutValue == dateColumn || !japanese_locale::ParseShortDate(date))) {
-    add(FormatText(Texts().notADate, {cp932::CutToWidth(date, kShownText)}));
+  if (dateColumn < 0 || (record.unwritableValues & (std::uint64_t{1} << dateColumn)) != 0) {
+    return problems;
+  }
+  const std::string shown(
+      cp932::CutToWidth(table.Value(record, static_cast<std::size_t>(dateColumn)), kShownText));
+  switch (record.cutValue == dateColumn ? DateFault::NotADate : dateFault) {
+    case DateFault::None:
+      break;
+    case DateFault::NotADate:
+      add(FormatText(Texts().notADate, {shown}));
+      break;
+    case DateFault::ShortYear:
+      add(FormatText(Texts().shortYear, {shown}));
+      break;
+    case DateFault::YearLast:
+      add(FormatText(Texts().yearLast, {shown}));
+      break;
   }
   return problems;
 }
@@ -166,11 +225,7 @@ std::string ProblemsOf(const ImportPlan& plan, const CsvTable& table, const Reco
 
 EntryTexts EntryOf(const ImportPlan& plan, const CsvTable& table, const Record& record) {
   EntryTexts texts;
-  for (std::size_t c = 0; c < kColumnCount; ++c) {
-    if (plan.columnOf[c] >= 0) {
-      texts[c] = table.Value(record, static_cast<std::size_t>(plan.columnOf[c]));
-    }
-  }
+  FillTexts(plan, table, record, texts);
   return texts;
 }
 
@@ -189,11 +244,26 @@ ImportPlan CheckImport(const CsvTable& table, const RecordStore& store) {
 
   HeldEntries held(store, index);
   EntryKey key;
+  EntryTexts texts;
+  // Columns the log does not take that hold a value in some record.
+  std::uint64_t unknownColumns = 0;
+  for (std::size_t column = 0; column < std::min(table.header.size(), kMostValues); ++column) {
+    if (std::find(plan.columnOf.begin(), plan.columnOf.end(), static_cast<int>(column)) ==
+        plan.columnOf.end()) {
+      unknownColumns |= std::uint64_t{1} << column;
+    }
+  }
+  std::uint64_t leftOut = 0;
   plan.checks.reserve(table.records.size());
   for (const Record& record : table.records) {
+    for (std::uint64_t rest = unknownColumns & ~leftOut; rest != 0; rest &= rest - 1) {
+      const auto column = static_cast<std::size_t>(std::countr_zero(rest));
+      if (!table.Value(record, column).empty()) leftOut |= std::uint64_t{1} << column;
+    }
+    const DateFault dateFault = FillTexts(plan, table, record, texts);
     RowCheck check;
-    check.problem = ProblemsOf(plan, table, record, fields);
-    if (!check.problem.empty()) {
+    check.explanation = ProblemsOf(plan, table, record, texts, dateFault, fields);
+    if (!check.explanation.empty()) {
       check.verdict = Verdict::Problem;
       ++plan.problems;
     } else {
@@ -202,10 +272,7 @@ ImportPlan CheckImport(const CsvTable& table, const RecordStore& store) {
       key.Clear();
       bool empty = true;
       for (std::size_t c = 0; c < kColumnCount; ++c) {
-        const int column = plan.columnOf[c];
-        const std::string_view text =
-            column < 0 ? std::string_view() : table.Value(record, static_cast<std::size_t>(column));
-        const auto value = ValueFromFieldText(*fields[c], text);
+        const auto value = ValueFromFieldText(*fields[c], texts[c]);
         const std::string stored = value ? FieldText(*fields[c], *value) : std::string();
         empty = empty && stored.empty();
         key.Add(stored);
@@ -213,18 +280,24 @@ ImportPlan CheckImport(const CsvTable& table, const RecordStore& store) {
       if (empty) {
         // What spreadsheets leave below the last row, not a catch.
         check.verdict = Verdict::Problem;
-        check.problem = Texts().emptyRow;
+        check.explanation = Texts().emptyRow;
         ++plan.problems;
       } else if (held.Take(key.Bytes())) {
         check.verdict = Verdict::Duplicate;
-        check.problem = Texts().alreadyHeld;
+        check.explanation = Texts().alreadyHeld;
         ++plan.duplicates;
       } else {
         ++plan.additions;
       }
     }
+    if (const std::string changed = TitlesOf(plan, record.changedValues & ~record.unwritableValues);
+        !changed.empty()) {
+      if (!check.explanation.empty()) check.explanation += Texts().separator;
+      check.explanation += FormatText(Texts().changed, {changed});
+    }
     plan.checks.push_back(std::move(check));
   }
+  plan.leftOutColumns = LeftOutMessage(table.header, leftOut);
   return plan;
 }
 

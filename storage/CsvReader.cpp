@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 #include "platform/CodePage.h"
 #include "platform/CodePageTables.h"
@@ -165,8 +164,8 @@ class Parser {
     if (part.size() > room) rawCut_ = true;
   }
 
-  // The value in CP932, cut to kLongestValue; nullopt when a character has no CP932 form.
-  std::optional<std::string_view> Decode(std::string_view raw, bool& cut) {
+  // The value in CP932, cut to kLongestValue, with what became of characters CP932 lacks.
+  std::string_view Decode(std::string_view raw, bool& cut, cp932::WritableCounts& counts) {
     cut = rawCut_ || raw.size() > kRawKept;
     rawCut_ = false;
     // A cut value is decoded from a start well inside what was kept, so that no character is
@@ -181,8 +180,9 @@ class Parser {
         FailAtLine("%d 行目: 文字コードが UTF-8 でも Shift-JIS でもありません", line_);
       }
       decoded_.assign(kept);
-    } else if (!cp932::AppendFromUtf8(CutUtf8(raw, width), decoded_)) {
-      return std::nullopt;
+    } else {
+      // The whole file is UTF-8, as it was checked to be.
+      cp932::AppendWritable(CutUtf8(raw, width), decoded_, counts, cp932::Unwritable::Escape);
     }
     if (decoded_.size() > kLongestValue) {
       cut = true;
@@ -205,18 +205,20 @@ class Parser {
     do {
       const int line = line_;
       bool cut = false;
-      const auto title = Decode(ReadRaw(), cut);
+      cp932::WritableCounts counts;
+      const auto title = Decode(ReadRaw(), cut, counts);
       if (cut || table.header.size() == kMostValues) {
         FailAtLine("%d 行目の見出しが長すぎます。釣果の CSV ファイルではありません", line);
       }
-      table.header.emplace_back(title ? TrimBlanks(*title) : std::string_view());
+      table.header.emplace_back(TrimBlanks(title));
     } while (NextValue());
     const auto& titles = Titles();
     bool known = false;
-    for (std::size_t c = 0; c < table.header.size(); ++c) {
-      const auto& title = table.header[c];
-      if (std::find(titles.begin(), titles.end(), title) != titles.end()) known = true;
-      if (!title.empty() && std::count(table.header.begin(), table.header.end(), title) > 1) {
+    for (const auto& title : table.header) {
+      if (std::find(titles.begin(), titles.end(), title) == titles.end()) continue;
+      known = true;
+      // Columns the catch log does not take may share a title: none of them is read.
+      if (std::count(table.header.begin(), table.header.end(), title) > 1) {
         throw Failure(FormatText(Cp932("見出し「%s」が2つあります"), {title}));
       }
     }
@@ -238,10 +240,13 @@ class Parser {
         continue;
       }
       bool cut = false;
-      const auto text = Decode(raw, cut);
+      cp932::WritableCounts counts;
+      const auto text = Decode(raw, cut, counts);
       if (cut && record.cutValue < 0) record.cutValue = column;
-      if (!text && record.unwritableValue < 0) record.unwritableValue = column;
-      table.AddValue(text ? *text : std::string_view());
+      const std::uint64_t bit = std::uint64_t{1} << column;
+      if (counts.unwritable > 0) record.unwritableValues |= bit;
+      if (counts.changed > 0) record.changedValues |= bit;
+      table.AddValue(text);
       ++record.keptValues;
       ++firstFree_;
     } while (NextValue());

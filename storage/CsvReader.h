@@ -14,9 +14,10 @@ namespace csv {
 // Bounds that keep any input, however hostile, to memory and time in proportion to a catch log.
 inline constexpr std::size_t kLargestFile = 256u << 20;
 inline constexpr std::size_t kMostRecords = 3'000'000;
-// A value is kept up to this many CP932 bytes, far beyond any input's limit; a longer one is
-// marked cut, so that a line of a hundred megabytes costs no more than a short one.
-inline constexpr std::size_t kLongestValue = 1024;
+// A value is kept up to this many CP932 bytes, far beyond any input's limit even when the
+// export wrote it as a formula (a line break then takes 9 bytes); a longer one is marked cut,
+// so that a line of a hundred megabytes costs no more than a short one.
+inline constexpr std::size_t kLongestValue = 2048;
 // Values of a record beyond this many are counted, not kept.
 inline constexpr std::size_t kMostValues = 64;
 
@@ -26,9 +27,14 @@ struct Record {
   std::size_t valueCount = 0;  // values the record has, kept or not
   std::size_t firstValue = 0;  // index of its first kept value in the table
   std::size_t keptValues = 0;
-  int cutValue = -1;         // column of the first value longer than kLongestValue, or -1
-  int unwritableValue = -1;  // column of the first value with a character CP932 lacks, or -1
+  int cutValue = -1;  // column of the first value longer than kLongestValue, or -1
+  // Bit c set: the value of column c has a character that CP932 lacks, kept escaped so that the
+  // preview shows it (cp932::Unwritable::Escape); such a value is never to be stored.
+  std::uint64_t unwritableValues = 0;
+  // Bit c set: a character of column c's value was written as the code page's look-alike.
+  std::uint64_t changedValues = 0;
 };
+static_assert(kMostValues <= 64, "a bit for each kept value");
 
 class CsvTable {
  public:

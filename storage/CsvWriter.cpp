@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/JapaneseLocale.h"
 #include "platform/MessageText.h"
+#include "storage/CsvFormula.h"
 #include "storage/RecordStore.h"
 
 namespace csv {
@@ -31,8 +32,18 @@ std::array<std::size_t, kColumnCount> ColumnFields(const RecordStore& store) {
   return fields;
 }
 
+// Kinds whose stored bytes are their text.
+bool IsText(const Field& field) {
+  return field.kind == FieldKind::String || field.kind == FieldKind::Memo;
+}
+
 bool NeedsQuotes(std::string_view text) {
-  return text.find_first_of(",\"\r\n") != std::string_view::npos;
+  // One pass over the bytes; find_first_of would search the text once per character it
+  // looks for.
+  for (const char c : text) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
 }
 
 // Appends one value, quoted where it holds a comma, a quote or a line break; `convert` turns
@@ -72,7 +83,18 @@ ExportText MakeCsv(const RecordStore& store, Encoding encoding, std::optional<Da
 
   const auto fields = ColumnFields(store);
   const int entries = store.EntryCount();
+  std::string text;
+  std::string guarded;
+  const auto textOf = [&](int row, std::size_t field) -> std::optional<std::string_view> {
+    if (IsText(store.Fields()[field])) return store.RowFieldBytes(row, field);
+    auto value = store.RowFieldText(row, field);
+    if (!value) return std::nullopt;
+    text = std::move(*value);
+    return text;
+  };
   for (int row = 0; row < entries; ++row) {
+    // Room guessed from the first entries, so that the text is seldom moved as it grows.
+    if (row == 64) out.reserve(out.size() / 64 * static_cast<std::size_t>(entries) * 9 / 8);
     if (range) {
       const auto date = fields[kDateColumn] == kNoField
                             ? std::nullopt
@@ -83,8 +105,13 @@ ExportText MakeCsv(const RecordStore& store, Encoding encoding, std::optional<Da
     for (std::size_t c = 0; c < kColumnCount; ++c) {
       if (c > 0) out += ',';
       if (fields[c] == kNoField) continue;
-      const auto text = store.RowFieldText(row, fields[c]);
-      if (text && !AppendValue(out, *text, convert)) {
+      auto value = textOf(row, fields[c]);
+      if (value && NeedsFormulaGuard(*value)) {
+        guarded.clear();
+        AppendFormulaGuarded(*value, guarded);
+        value = guarded;
+      }
+      if (value && !AppendValue(out, *value, convert)) {
         throw Failure(FormatText(Cp932("%d 件目の%sに UTF-8 で書けない文字があります。"
                                        "Shift-JIS で書き出してください"),
                                  {std::to_string(row + 1), Titles()[c]}));

@@ -22,7 +22,8 @@ struct ExportText {
 };
 
 // The CSV text of the store's entries in store order, those dated within `range` when one is
-// given (entries without a date are then left out). Fails, naming the entry, when a text has
+// given (entries without a date are then left out). Values a spreadsheet would run as a
+// formula are written guarded (storage/CsvFormula.h). Fails, naming the entry, when a text has
 // no UTF-8 form (only possible for bytes that are no CP932 character).
 ExportText MakeCsv(const RecordStore& store, Encoding encoding,
                    std::optional<DayRange> range = std::nullopt);

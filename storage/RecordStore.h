@@ -69,6 +69,12 @@ class RecordStore {
   // Text of field `field` of row `row`, the pending entry shown in its place; nullopt when the
   // value is absent.
   std::optional<std::string> RowFieldText(int row, std::size_t field) const;
+  // The stored bytes of field `field` of row `row` without a copy (for a string or memo field,
+  // the text RowFieldText gives); nullopt when the value is absent. Valid until the store
+  // changes.
+  std::optional<std::string_view> RowFieldBytes(int row, std::size_t field) const {
+    return RowValue(row, field);
+  }
   // The day number of date field `field` of row `row`, as RowFieldText reads it; nullopt when
   // the value is absent, not a date of years 1 to 9999, or the field holds no dates.
   std::optional<int> RowDayNumber(int row, std::size_t field) const;

@@ -7,11 +7,11 @@
 
 namespace {
 
-// Columns: the line, the verdict, the seven values, the problem.
+// Columns: the line, the verdict, the seven values, the explanation.
 constexpr int kLineColumn = 0;
 constexpr int kVerdictColumn = 1;
 constexpr int kFirstValueColumn = 2;
-constexpr int kProblemColumn = kFirstValueColumn + static_cast<int>(csv::kColumnCount);
+constexpr int kExplanationColumn = kFirstValueColumn + static_cast<int>(csv::kColumnCount);
 
 }  // namespace
 
@@ -31,7 +31,7 @@ int CsvPreviewModel::rowCount(const QModelIndex& parent) const {
 }
 
 int CsvPreviewModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : kProblemColumn + 1;
+  return parent.isValid() ? 0 : kExplanationColumn + 1;
 }
 
 QString CsvPreviewModel::CellText(int row, int column) const {
@@ -50,8 +50,8 @@ QString CsvPreviewModel::CellText(int row, int column) const {
           return ToQt(Cp932("問題"));
       }
       return {};
-    case kProblemColumn:
-      return ToQt(check.problem);
+    case kExplanationColumn:
+      return ToQt(check.explanation);
     default: {
       const int fileColumn = plan_.columnOf[static_cast<std::size_t>(column - kFirstValueColumn)];
       if (fileColumn < 0) return {};
@@ -81,8 +81,8 @@ QVariant CsvPreviewModel::headerData(int section, Qt::Orientation orientation, i
       return ToQt(Cp932("行"));
     case kVerdictColumn:
       return ToQt(Cp932("判定"));
-    case kProblemColumn:
-      return ToQt(Cp932("問題"));
+    case kExplanationColumn:
+      return ToQt(Cp932("説明"));
     default:
       return ToQt(csv::Titles()[static_cast<std::size_t>(section - kFirstValueColumn)]);
   }

@@ -6,7 +6,7 @@
 #include "storage/CsvReader.h"
 
 // The rows of a CSV file as the import window previews them: the file's line, what becomes of
-// the row (追加, 重複 or 問題), the seven values and the row's problem. Texts are made only
+// the row (追加, 重複 or 問題), the seven values and the row's explanation. Texts are made only
 // for the rows in view, so that a million rows cost nothing to show.
 class CsvPreviewModel : public QAbstractTableModel {
  public:

@@ -1,10 +1,10 @@
 #include "tools/DayRangeEdit.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "controls/DatePicker.h"
 #include "controls/FailureBoundary.h"
 #include "controls/QtText.h"
 #include "platform/Calendar.h"
@@ -12,23 +12,11 @@
 
 namespace {
 
-QDate QDateOf(int dayNumber) {
-  const CivilDate date = CivilFromDayNumber(dayNumber);
-  return QDate(date.year, date.month, date.day);
-}
-
-int DayNumberOf(const QDate& date) {
-  return DayNumberFromCivil({date.year(), date.month(), date.day()}).value_or(kFirstDayNumber);
-}
-
-QDateEdit* MakeDateEdit(QWidget* parent) {
-  auto* edit = new QDateEdit(parent);
-  edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-  edit->setCalendarPopup(true);
-  edit->setMinimumDate(QDate(100, 1, 1));
-  edit->setMaximumDate(QDate(9999, 12, 31));
-  edit->setDate(QDate::currentDate());
-  return edit;
+DatePicker* MakeDatePicker(QWidget* parent, const std::string& name) {
+  auto* picker = new DatePicker(parent, parent->font());
+  picker->SetDayNumber(TodayDayNumber());
+  picker->setAccessibleName(ToQt(name));
+  return picker;
 }
 
 }  // namespace
@@ -40,8 +28,8 @@ std::pair<int, int> YearDays(int year) {
 
 DayRangeEdit::DayRangeEdit(QWidget* parent, const char* caption) : QWidget(parent) {
   cbUse = new QCheckBox(ToQt(Cp932(caption)), this);
-  dtFirst = MakeDateEdit(this);
-  dtLast = MakeDateEdit(this);
+  dtFirst = MakeDatePicker(this, FormatText(Cp932("%sの開始日"), {Cp932(caption)}));
+  dtLast = MakeDatePicker(this, FormatText(Cp932("%sの終了日"), {Cp932(caption)}));
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(cbUse);
@@ -55,21 +43,21 @@ DayRangeEdit::DayRangeEdit(QWidget* parent, const char* caption) : QWidget(paren
     if (!settling_ && onChange_) failure_boundary::Guarded([&] { onChange_(); });
   };
   connect(cbUse, &QCheckBox::toggled, this, changed);
-  connect(dtFirst, &QDateEdit::dateChanged, this, changed);
-  connect(dtLast, &QDateEdit::dateChanged, this, changed);
+  dtFirst->SetOnDateChange(changed);
+  dtLast->SetOnDateChange(changed);
   dtFirst->setEnabled(false);
   dtLast->setEnabled(false);
 }
 
 DayRange DayRangeEdit::Range() const {
   if (!cbUse->isChecked()) return {};
-  return {DayNumberOf(dtFirst->date()), DayNumberOf(dtLast->date())};
+  return {dtFirst->DayNumber(), dtLast->DayNumber()};
 }
 
 void DayRangeEdit::SetRange(int first, int last) {
   settling_ = true;
-  dtFirst->setDate(QDateOf(first));
-  dtLast->setDate(QDateOf(last));
+  dtFirst->SetDayNumber(first);
+  dtLast->SetDayNumber(last);
   settling_ = false;
   if (cbUse->isChecked()) {
     if (onChange_) failure_boundary::Guarded([&] { onChange_(); });

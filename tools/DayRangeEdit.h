@@ -7,10 +7,11 @@
 
 #include "storage/CatchFinder.h"
 
+class DatePicker;
 class QCheckBox;
-class QDateEdit;
 
-// Two dates, from and to, both included, that hold only while their check box is ticked.
+// Two dates, from and to, both included, that hold only while their check box is ticked. The
+// dates are date pickers as in the catch log window, named after the box's caption.
 class DayRangeEdit : public QWidget {
  public:
   DayRangeEdit(QWidget* parent, const char* caption);
@@ -24,8 +25,8 @@ class DayRangeEdit : public QWidget {
   void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
 
   QCheckBox* cbUse;
-  QDateEdit* dtFirst;
-  QDateEdit* dtLast;
+  DatePicker* dtFirst;
+  DatePicker* dtLast;
 
  private:
   std::function<void()> onChange_;

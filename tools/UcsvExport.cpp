@@ -12,6 +12,7 @@
 #include "controls/FailureBoundary.h"
 #include "controls/Label.h"
 #include "controls/QtText.h"
+#include "controls/ResultAnnouncement.h"
 #include "controls/WindowLook.h"
 #include "platform/Calendar.h"
 #include "platform/CodePage.h"
@@ -58,6 +59,7 @@ TfrmCsvExport::TfrmCsvExport(CatchLogAccess& catchLog, SeasonRange seasonRange)
   lblFileName = MakeLabel(this, "書き出し先", {12, 14, 76, 24});
   edtFileName = new ByteLimitedEdit(this, font(), 0, InputMethodMode::Closed);
   edtFileName->setGeometry(92, 14, 330, 24);
+  lblFileName->setBuddy(edtFileName);
   btnBrowse = new QPushButton(ToQt(Cp932("参照…")), this);
   btnBrowse->setGeometry(428, 12, 80, 28);
   connect(btnBrowse, &QPushButton::clicked, this,
@@ -112,7 +114,7 @@ std::string TfrmCsvExport::TargetPath() const {
 }
 
 void TfrmCsvExport::btnExportClick() {
-  lblResult->SetCaption("");
+  AnnounceResult(*lblResult, "");
   if (edtFileName->Text().empty()) throw Failure(Cp932("書き出すファイルの名前を入れてください"));
   const std::string path = TargetPath();
   const RecordStore& store = catchLog_.CatchLog();
@@ -133,5 +135,6 @@ void TfrmCsvExport::btnExportClick() {
     return;
   }
   csv::WriteCsvFile(path, text.bytes);
-  lblResult->SetCaption(FormatText(Cp932("%d 件を書き出しました"), {std::to_string(text.entries)}));
+  AnnounceResult(*lblResult,
+                 FormatText(Cp932("%d 件を書き出しました"), {std::to_string(text.entries)}));
 }

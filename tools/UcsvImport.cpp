@@ -9,7 +9,9 @@
 #include "controls/ByteLimitedEdit.h"
 #include "controls/FailureBoundary.h"
 #include "controls/Label.h"
+#include "controls/OneStopTable.h"
 #include "controls/QtText.h"
+#include "controls/ResultAnnouncement.h"
 #include "controls/WindowLook.h"
 #include "platform/Failure.h"
 #include "platform/MessageText.h"
@@ -28,6 +30,7 @@ TfrmCsvImport::TfrmCsvImport(CatchLogAccess& catchLog) : catchLog_(catchLog) {
   lblFileName->setGeometry(12, 14, 100, 24);
   edtFileName = new ByteLimitedEdit(this, font(), 0, InputMethodMode::Closed);
   edtFileName->setGeometry(116, 14, 480, 24);
+  lblFileName->setBuddy(edtFileName);
   btnBrowse = MakeGuardedButton(this, "参照…", {602, 12, 80, 28}, [this] { btnBrowseClick(); });
   btnRead = MakeGuardedButton(this, "読み込む", {688, 12, 88, 28}, [this] { btnReadClick(); });
   pbRead = new QProgressBar(this);
@@ -38,6 +41,8 @@ TfrmCsvImport::TfrmCsvImport(CatchLogAccess& catchLog) : catchLog_(catchLog) {
   preview_ = new CsvPreviewModel(this);
   grdPreview = new QTableView(this);
   grdPreview->setModel(preview_);
+  grdPreview->setAccessibleName(QStringLiteral("読み込んだ行"));
+  KeepOneTabStop(*grdPreview);
   grdPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdPreview->setSelectionBehavior(QAbstractItemView::SelectRows);
   grdPreview->verticalHeader()->hide();
@@ -45,7 +50,10 @@ TfrmCsvImport::TfrmCsvImport(CatchLogAccess& catchLog) : catchLog_(catchLog) {
   grdPreview->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grdPreview->verticalHeader()->setDefaultSectionSize(20);
   grdPreview->horizontalHeader()->setStretchLastSection(true);
-  grdPreview->setGeometry(12, 48, 940, 400);
+  grdPreview->setGeometry(12, 48, 940, 356);
+  lblLeftOut = new Label(this, "", font(), Qt::AlignLeft | Qt::AlignVCenter);
+  lblLeftOut->setWordWrap(true);
+  lblLeftOut->setGeometry(12, 408, 940, 44);
 
   cbAddDuplicates = new QCheckBox(ToQt(Cp932("既にある釣果と同じ行も追加する")), this);
   cbAddDuplicates->setGeometry(12, 458, 260, 24);
@@ -76,7 +84,8 @@ void TfrmCsvImport::btnReadClick() {
   // Whatever was read before goes first, so that a file that fails leaves nothing to add.
   preview_->Clear();
   btnAdd->setEnabled(false);
-  lblSummary->SetCaption("");
+  AnnounceResult(*lblSummary, "");
+  AnnounceResult(*lblLeftOut, "");
   pbRead->setValue(0);
   if (edtFileName->Text().empty()) throw Failure(Cp932("読み込むファイルの名前を入れてください"));
   const std::string typed = edtFileName->Text();
@@ -87,6 +96,7 @@ void TfrmCsvImport::btnReadClick() {
     pbRead->repaint();
   });
   csv::ImportPlan plan = csv::CheckImport(table, catchLog_.CatchLog());
+  AnnounceResult(*lblLeftOut, plan.leftOutColumns);
   preview_->Show(std::move(table), std::move(plan));
   grdPreview->resizeColumnsToContents();
   Recheck();
@@ -103,10 +113,10 @@ int TfrmCsvImport::RowsToAdd() const {
 
 void TfrmCsvImport::Recheck() {
   const auto& plan = preview_->Plan();
-  lblSummary->SetCaption(
-      FormatText(Cp932("追加 %d 行、既にある釣果と同じ %d 行、問題のある %d 行"),
-                 {std::to_string(plan.additions), std::to_string(plan.duplicates),
-                  std::to_string(plan.problems)}));
+  AnnounceResult(*lblSummary,
+                 FormatText(Cp932("追加 %d 行、既にある釣果と同じ %d 行、問題のある %d 行"),
+                            {std::to_string(plan.additions), std::to_string(plan.duplicates),
+                             std::to_string(plan.problems)}));
   btnAdd->setEnabled(RowsToAdd() > 0);
 }
 
@@ -126,9 +136,9 @@ void TfrmCsvImport::btnAddClick() {
   // Nothing is left to add twice, whatever the adding does.
   preview_->Clear();
   btnAdd->setEnabled(false);
-  lblSummary->SetCaption("");
+  AnnounceResult(*lblSummary, "");
   const std::size_t added = catchLog_.AddEntries(entries);
-  lblSummary->SetCaption(
-      FormatText(Cp932("%d 件を追加しました。%d 行は追加しませんでした"),
-                 {std::to_string(added), std::to_string(skipped + entries.size() - added)}));
+  AnnounceResult(*lblSummary, FormatText(Cp932("%d 件を追加しました。%d 行は追加しませんでした"),
+                                         {std::to_string(added),
+                                          std::to_string(skipped + entries.size() - added)}));
 }

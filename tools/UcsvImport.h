@@ -14,8 +14,9 @@ class QPushButton;
 class QTableView;
 
 // The CSV import window: a file chosen or typed, read into a preview of every row with what
-// becomes of it (added, already in the log, or its problem), then the rows fit to add added
-// to the catch log as 追加 adds an entry, and the counts of added and skipped rows told.
+// becomes of it (added, already in the log, or its problem) and the columns left out, then the
+// rows fit to add added to the catch log as 追加 adds an entry, and the counts of added and
+// skipped rows told.
 class TfrmCsvImport : public QWidget {
  public:
   explicit TfrmCsvImport(CatchLogAccess& catchLog);
@@ -34,6 +35,7 @@ class TfrmCsvImport : public QWidget {
   QPushButton* btnRead;
   QProgressBar* pbRead;
   QTableView* grdPreview;
+  Label* lblLeftOut;
   QCheckBox* cbAddDuplicates;
   Label* lblSummary;
   QPushButton* btnAdd;

@@ -8,8 +8,9 @@
 
 #include "controls/ByteLimitedEdit.h"
 #include "controls/FailureBoundary.h"
+#include "controls/OneStopTable.h"
 #include "controls/QtText.h"
-#include "controls/TaskBarEntry.h"
+#include "controls/ResultAnnouncement.h"
 #include "controls/WindowLook.h"
 #include "platform/MessageText.h"
 #include "storage/RecordStore.h"
@@ -20,7 +21,6 @@
 TfrmFindCatch::TfrmFindCatch(CatchLogAccess& catchLog)
     : catchLog_(catchLog), results_(std::make_unique<FoundCatchModel>(catchLog.CatchLog())) {
   ApplyWindowLook(*this, Cp932("検索"), WindowBorder::Sizeable);
-  KeepOffTheTaskBar(*this);
 
   edtFindText = new ByteLimitedEdit(this, font(), 200, InputMethodMode::Hiragana);
   edtFindText->setAccessibleName(QStringLiteral("検索する言葉"));
@@ -30,6 +30,7 @@ TfrmFindCatch::TfrmFindCatch(CatchLogAccess& catchLog)
   grdResults = new QTableView(this);
   grdResults->setModel(results_.get());
   grdResults->setAccessibleName(QStringLiteral("見つかった釣果"));
+  KeepOneTabStop(*grdResults);
   grdResults->setSelectionBehavior(QAbstractItemView::SelectRows);
   grdResults->setSelectionMode(QAbstractItemView::SingleSelection);
   grdResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -85,9 +86,16 @@ void TfrmFindCatch::Refresh() {
   if (edtFindText->TakeLeftOut()) {
     count += Cp932("（Shift-JIS にない文字は検索語から除きました）");
   }
-  lblCount->setText(ToQt(count));
   results_->SetRows(std::move(rows));
-  if (results_->rowCount() > 0) grdResults->setCurrentIndex(results_->index(0, 0));
+  // The first result is current, for Enter in the text box; it is selected, which a screen
+  // reader reads out, only while the results have the focus: typing hears the count instead.
+  if (results_->rowCount() > 0) {
+    grdResults->selectionModel()->setCurrentIndex(
+        results_->index(0, 0), grdResults->hasFocus()
+                                   ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                   : QItemSelectionModel::NoUpdate);
+  }
+  AnnounceResult(*lblCount, count);
 }
 
 void TfrmFindCatch::ShowResult(int result) {

@@ -1,6 +1,5 @@
 #include "tools/UphotoImport.h"
 
-#include <QAccessible>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -13,6 +12,7 @@
 #include "controls/FailureBoundary.h"
 #include "controls/Label.h"
 #include "controls/QtText.h"
+#include "controls/ResultAnnouncement.h"
 #include "controls/WindowLook.h"
 #include "platform/MessageText.h"
 #include "storage/PhotoImport.h"
@@ -295,11 +295,7 @@ void TfrmPhotoImport::EndWork() {
 }
 
 void TfrmPhotoImport::Tell(const std::string& cp932) {
-  lblSummary->SetCaption(cp932);
-  lblSummary->setAccessibleName(ToQt(cp932));
-  // A screen reader reads the result out as it changes.
-  QAccessibleEvent changed(lblSummary, QAccessible::NameChanged);
-  QAccessible::updateAccessibility(&changed);
+  AnnounceResult(*lblSummary, cp932);
 }
 
 void TfrmPhotoImport::keyPressEvent(QKeyEvent* event) {

@@ -16,8 +16,8 @@
 
 #include "controls/DatePicker.h"
 #include "controls/FailureBoundary.h"
+#include "controls/OneStopTable.h"
 #include "controls/QtText.h"
-#include "controls/TaskBarEntry.h"
 #include "controls/WindowLook.h"
 #include "platform/Calendar.h"
 #include "platform/MessageText.h"
@@ -49,6 +49,7 @@ QTableView* MakeTable(QWidget* parent, TextTableModel& model, const QString& nam
                       int widestColumn) {
   auto* table = new QTableView(parent);
   table->setAccessibleName(name);
+  KeepOneTabStop(*table);
   table->setModel(&model);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -87,7 +88,6 @@ TfrmSeason::TfrmSeason(CatchLogAccess& catchLog)
       unreadModel_(std::make_unique<TextTableModel>(
           std::vector<std::string>{Cp932("日付"), Cp932("名称"), Cp932("読めないサイズ")})) {
   ApplyWindowLook(*this, Cp932("集計"), WindowBorder::Sizeable);
-  KeepOffTheTaskBar(*this);
 
   dateRange = new DayRangeEdit(this, "期間");
   btnWholeLog = MakeButton(this, "全期間");

@@ -5,6 +5,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -28,7 +29,9 @@
 #include "app/MessageDialog.h"
 #include "app/Startup.h"
 #include "app/StopBox.h"
+#include "catchlog/ToolWindows.h"
 #include "catchlog/Utarnwick.h"
+#include "controls/ByteLimitedEdit.h"
 #include "controls/DatePicker.h"
 #include "pictures/PictureControl.h"
 #include "pictures/UpicNameEdit.h"
@@ -38,6 +41,11 @@
 #include "platform/MessageText.h"
 #include "tests/desktop/DesktopTest.h"
 #include "tests/desktop/SpawnedProgram.h"
+#include "tests/storage/CatchLogFixture.h"
+#include "tests/support/KeyInput.h"
+#include "tools/UcsvExport.h"
+#include "tools/UcsvImport.h"
+#include "tools/UfindCatch.h"
 
 // What a screen reader hears, read where it reads it: the accessibility bus. The test starts a
 // private D-Bus session (whose accessibility bus starts on demand), runs this program again on
@@ -185,6 +193,13 @@ class AccessibilityReader {
     return reply.arguments().first().value<QDBusVariant>().variant().toString();
   }
 
+  // The role's name as AT-SPI gives it ("notification", "table", ...).
+  QString RoleName(const ObjectRef& ref) const {
+    const QDBusMessage reply = Call(ref, "org.a11y.atspi.Accessible", "GetRoleName", {});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    return reply.arguments().first().toString();
+  }
+
   QList<ObjectRef> Children(const ObjectRef& ref) const {
     const QDBusMessage reply = Call(ref, "org.a11y.atspi.Accessible", "GetChildren", {});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
@@ -284,13 +299,13 @@ class PublishedRun {
       skip_ = "the accessibility bus did not start: " + addressReply.errorMessage().toStdString();
       return;
     }
-    const QDBusConnection a11yBus = QDBusConnection::connectToBus(
-        addressReply.arguments().first().toString(), QStringLiteral("tarnwick-test-a11y") + number);
-    if (!a11yBus.isConnected()) {
+    bus_.emplace(QDBusConnection::connectToBus(addressReply.arguments().first().toString(),
+                                               QStringLiteral("tarnwick-test-a11y") + number));
+    if (!bus_->isConnected()) {
       failure_ = "no connection to the accessibility bus";
       return;
     }
-    reader_.emplace(a11yBus);
+    reader_.emplace(*bus_);
   }
 
   // Why the case cannot run here (it skips), or why it failed; both empty when it may read.
@@ -311,10 +326,13 @@ class PublishedRun {
     return nodes;
   }
   const AccessibilityReader& Reader() const { return *reader_; }
+  // The accessibility bus, to listen to its events.
+  QDBusConnection Bus() const { return *bus_; }
 
  private:
   SessionBus session_;
   std::optional<SpawnedProgram> run_;
+  std::optional<QDBusConnection> bus_;
   std::optional<AccessibilityReader> reader_;
   std::string skip_;
   std::string failure_;
@@ -337,6 +355,19 @@ const AccessibilityReader::Node* Named(const std::vector<AccessibilityReader::No
     if (node.name == name && (role == 0 || node.role == role)) return &node;
   }
   return nullptr;
+}
+
+// Whether `input` names a label of the caption `label` (UTF-8) as its label.
+bool LabelledBy(const std::vector<AccessibilityReader::Node>& nodes,
+                const AccessibilityReader::Node& input, const char* label) {
+  const auto* labelNode = Named(nodes, QString::fromUtf8(label), kLabelRole);
+  if (labelNode == nullptr) return false;
+  for (const Relation& relation : input.relations) {
+    for (const ObjectRef& target : relation.targets) {
+      if (relation.type == kLabelledBy && target.path == labelNode->ref.path) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -382,15 +413,7 @@ TEST(AccessibilityBus, InputsAreNamedAfterTheirLabelsAndThePictureIsAnImage) {
     const auto* input = Named(nodes, QString::fromUtf8(c.name));
     ASSERT_NE(input, nullptr);
     EXPECT_NE(input->role, kLabelRole);
-    const auto* label = Named(nodes, QString::fromUtf8(c.label), kLabelRole);
-    ASSERT_NE(label, nullptr);
-    bool labelled = false;
-    for (const Relation& relation : input->relations) {
-      for (const ObjectRef& target : relation.targets) {
-        if (relation.type == kLabelledBy && target.path == label->ref.path) labelled = true;
-      }
-    }
-    EXPECT_TRUE(labelled) << "no labelled-by relation to " << c.label;
+    EXPECT_TRUE(LabelledBy(nodes, *input, c.label)) << "no labelled-by relation to " << c.label;
   }
   // Named without a label beside them: the entry panel, the first stop after the start, the
   // grid, and the rename window's list.
@@ -537,3 +560,154 @@ TEST(AccessibilityBus, DISABLED_BoxesForReading) {
   };
   openFrom(0);
 }
+
+namespace {
+
+// Records the state changes the accessibility bus carries: which object, which state, on or
+// off.
+class StateChanges : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Change {
+    ObjectRef source;
+    QString state;
+    int on = 0;
+  };
+
+  explicit StateChanges(QDBusConnection bus) {
+    bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                QStringLiteral("StateChanged"), this, SLOT(Record(QDBusMessage)));
+  }
+
+  std::vector<Change> changes;
+
+ public slots:
+  void Record(const QDBusMessage& message) {
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() < 2) return;
+    changes.push_back({{message.service(), QDBusObjectPath(message.path())},
+                       arguments[0].toString(),
+                       arguments[1].toInt()});
+  }
+};
+
+}  // namespace
+
+TEST(AccessibilityBus, ToolWindowInputsAreNamedAndResultsAnnounced) {
+  if (std::getenv(kWindowsForReading) != nullptr) GTEST_SKIP() << "the windows' own run";
+  if (!DesktopMissing().empty()) GTEST_SKIP() << DesktopMissing();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tarnwick-a11y-tools-" + std::to_string(getpid()));
+  std::filesystem::create_directory(folder);
+  std::ofstream(folder / "log.xml") << CatchLogDocument(
+      "<ROW Date=\"20050612\" Name=\"ayu\" Size=\"21cm\"/>"
+      "<ROW Date=\"20060701\" Name=\"iwana\" Size=\"28cm\"/>");
+  struct RemoveFolder {
+    std::filesystem::path path;
+    ~RemoveFolder() { std::filesystem::remove_all(path); }
+  } removeFolder{folder};
+  const PublishedRun run("DISABLED_ToolWindowsForReading", folder.string());
+  if (!run.Skip().empty()) GTEST_SKIP() << run.Skip();
+  ASSERT_TRUE(run.Failure().empty()) << run.Failure();
+  const AccessibilityReader& reader = run.Reader();
+  const std::vector<AccessibilityReader::Node> nodes = run.Read(
+      [](const auto& read) { return Named(read, QStringLiteral("読み込んだ行")) != nullptr; });
+  ASSERT_NE(Named(nodes, QStringLiteral("読み込んだ行")), nullptr);
+
+  // The CSV file fields after their labels; the preview table and the 期間 dates named.
+  for (const char* name : {"書き出し先", "読み込むファイル"}) {
+    SCOPED_TRACE(name);
+    const AccessibilityReader::Node* input = nullptr;
+    for (const auto& node : nodes) {
+      if (node.name == QString::fromUtf8(name) && node.role != kLabelRole) input = &node;
+    }
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(LabelledBy(nodes, *input, name));
+  }
+  EXPECT_EQ(reader.RoleName(Named(nodes, QStringLiteral("読み込んだ行"))->ref),
+            QStringLiteral("table"));
+  for (const char* name : {"期間の開始日", "期間の終了日"}) {
+    // One in 検索, one in 集計.
+    const auto count = std::count_if(nodes.begin(), nodes.end(), [&](const auto& node) {
+      return node.name == QString::fromUtf8(name) && node.role == kSpinButtonRole;
+    });
+    EXPECT_EQ(count, 2) << name;
+  }
+  // 集計's fish choice is a combo box that names its label.
+  bool fishLabelled = false;
+  for (const auto& node : nodes) {
+    if (reader.RoleName(node.ref) == QStringLiteral("combo box") && LabelledBy(nodes, node, "魚"))
+      fishLabelled = true;
+  }
+  EXPECT_TRUE(fishLabelled);
+
+  // The application sends events only while someone listens for them.
+  StateChanges states(run.Bus());
+  run.Bus().call(QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"),
+                                                QStringLiteral("/org/a11y/atspi/registry"),
+                                                QStringLiteral("org.a11y.atspi.Registry"),
+                                                QStringLiteral("RegisterEvent"))
+                     << QStringLiteral("object:"),
+                 QDBus::Block, 5000);
+  QTest::qWait(1000);
+  std::ofstream(folder / "go") << "go";
+
+  // Each result appears as a notification holding its text, as the screen reader hears it.
+  const auto announced = [&] {
+    std::vector<QString> texts;
+    for (const auto& change : states.changes) {
+      if (change.state != QStringLiteral("showing") || change.on != 1) continue;
+      if (reader.RoleName(change.source) != QStringLiteral("notification")) continue;
+      for (const ObjectRef& child : reader.Children(change.source))
+        texts.push_back(reader.Read(child).name);
+    }
+    return texts;
+  };
+  const std::vector<QString> expected = {
+      QStringLiteral("1 件"), QStringLiteral("2 件を書き出しました"),
+      QStringLiteral("追加 0 行、既にある釣果と同じ 2 行、問題のある 0 行")};
+  const auto allAnnounced = [&] {
+    const std::vector<QString> texts = announced();
+    return std::all_of(expected.begin(), expected.end(), [&](const QString& text) {
+      return std::find(texts.begin(), texts.end(), text) != texts.end();
+    });
+  };
+  EXPECT_TRUE(QTest::qWaitFor(allAnnounced, 30000));
+  // Typing in 検索 selected no result for the screen reader to read out.
+  for (const auto& change : states.changes)
+    EXPECT_NE(change.state.toStdString(), "selected") << change.source.path.path().toStdString();
+}
+
+// Run by the case above on its private session: the four tool windows open over a catch log,
+// and once the case listens (its file "go" appears), a word typed into 検索, the log written
+// out by CSV 書き出し and read back by CSV 読み込み.
+TEST(AccessibilityBus, DISABLED_ToolWindowsForReading) {
+  const char* folderValue = std::getenv(kWindowsForReading);
+  if (folderValue == nullptr) GTEST_SKIP() << "run on its own session by the case above";
+  const std::string folder = folderValue;
+  Windows windows = CreateWindows();
+  TfrmTarnwick& catchLog = *windows.catchLog;
+  catchLog.show();
+  catchLog.OpenDataFileAt(folder + "/log.xml");
+  ToolWindows& tools = catchLog.toolWindows;
+  tools.OpenSeason();
+  tools.OpenCsvExport();
+  tools.OpenCsvImport();
+  tools.OpenFind();
+  static_cast<void>(
+      QTest::qWaitFor([&] { return std::filesystem::exists(folder + "/go"); }, 60000));
+  TfrmFindCatch& find = *tools.Find();
+  find.activateWindow();
+  static_cast<void>(QTest::qWaitForWindowActive(&find));
+  find.edtFindText->setFocus();
+  TypeText(*find.edtFindText, QStringLiteral("ayu"));
+  tools.CsvExport()->edtFileName->SetText(folder + "/out.csv");
+  tools.CsvExport()->btnExport->click();
+  tools.CsvImport()->edtFileName->SetText(folder + "/out.csv");
+  tools.CsvImport()->btnRead->click();
+  QTest::qWait(60000);
+  CloseDown(std::move(windows));
+}
+
+#include "AccessibilityBusTest.moc"

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QTest>
 
-
 #include <gtest/gtest.h>
 
 #include "app/Startup.h"

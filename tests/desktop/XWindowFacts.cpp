@@ -68,6 +68,16 @@ std::vector<QSize> IconSizes(const std::vector<long>& icon) {
   return sizes;
 }
 
+std::vector<std::string> AtomNames(Display* display, Window window, const char* property) {
+  std::vector<std::string> names;
+  for (long atom : Property<long>(display, window, property, XA_ATOM)) {
+    char* name = XGetAtomName(display, static_cast<Atom>(atom));
+    names.emplace_back(name);
+    XFree(name);
+  }
+  return names;
+}
+
 QPoint RootPosition(Display* display, Window window) {
   int x = 0;
   int y = 0;
@@ -111,11 +121,8 @@ XWindowFacts FactsOf(const QWidget& widget) {
   facts.frameSize = {static_cast<int>(width), static_cast<int>(height)};
   facts.clientTopLeft = RootPosition(display.get(), window);
   facts.frameExtents = Property<long>(display.get(), window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
-  for (long atom : Property<long>(display.get(), window, "_NET_WM_STATE", XA_ATOM)) {
-    char* name = XGetAtomName(display.get(), static_cast<Atom>(atom));
-    facts.netWmState.emplace_back(name);
-    XFree(name);
-  }
+  facts.netWmState = AtomNames(display.get(), window, "_NET_WM_STATE");
+  facts.windowType = AtomNames(display.get(), window, "_NET_WM_WINDOW_TYPE");
   Window owner = None;
   if (XGetTransientForHint(display.get(), window, &owner)) facts.transientFor = owner;
   facts.iconSizes = IconSizes(Property<long>(display.get(), window, "_NET_WM_ICON", XA_CARDINAL));

@@ -16,6 +16,7 @@ struct XWindowFacts {
   QPoint clientTopLeft;                 // of the window itself, on the screen
   std::vector<long> frameExtents;       // _NET_FRAME_EXTENTS: left, right, top, bottom
   std::vector<std::string> netWmState;  // _NET_WM_STATE atom names
+  std::vector<std::string> windowType;  // _NET_WM_WINDOW_TYPE atom names
   unsigned long transientFor = 0;       // the window WM_TRANSIENT_FOR names, or 0
   std::vector<QSize> iconSizes;         // of the images _NET_WM_ICON holds
   std::string iconName;                 // _NET_WM_ICON_NAME (UTF-8)

@@ -63,3 +63,42 @@ TEST(CodePageTablesTest, TextThatIsNoUtf8OrBeyondTheCodePageIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CodePageTablesTest, TextFromOtherSystemsKeepsTheCodePagesLookAlikesAndLeavesOutTheRest) {
+  struct Case {
+    const char* utf8;
+    const char* kept;   // UTF-8 of what is kept
+    const char* shown;  // UTF-8 of the escaped form, as a path would show it
+    std::size_t changed;
+    std::size_t unwritable;
+  };
+  const Case cases[] = {
+      {"霞ヶ浦〜北浦", "霞ヶ浦～北浦", "霞ヶ浦～北浦", 1, 0},
+      {"−‖—¢£¬¦¥‾", "－∥―￠￡￢￤￥￣", "－∥―￠￡￢￤￥￣", 9, 0},
+      {"～－∥―￥\\~", "～－∥―￥\\~", "～－∥―￥\\~", 0, 0},
+      {"鮎🐟한〜", "鮎～", "鮎🐟한～", 1, 2},
+  };
+  for (const auto& c : cases) {
+    for (const auto unwritable : {cp932::Unwritable::LeaveOut, cp932::Unwritable::Escape}) {
+      std::string out;
+      cp932::WritableCounts counts;
+      ASSERT_TRUE(cp932::AppendWritable(c.utf8, out, counts, unwritable)) << c.utf8;
+      EXPECT_EQ(counts.changed, c.changed) << c.utf8;
+      EXPECT_EQ(counts.unwritable, c.unwritable) << c.utf8;
+      if (unwritable == cp932::Unwritable::LeaveOut) {
+        EXPECT_EQ(cp932::ToUtf8(out), c.kept) << c.utf8;
+      } else {
+        EXPECT_EQ(cp932::ToSystemName(out), c.shown) << c.utf8;
+      }
+    }
+  }
+  std::string out;
+  cp932::WritableCounts counts;
+  EXPECT_FALSE(cp932::AppendWritable("\xC3", out, counts, cp932::Unwritable::LeaveOut));
+  EXPECT_FALSE(cp932::AppendWritable("\xED\xA0\x80", out, counts, cp932::Unwritable::Escape));
+  EXPECT_EQ(TableCp932("〜"), std::nullopt);  // the strict conversion keeps refusing
+}
+
+}  // namespace

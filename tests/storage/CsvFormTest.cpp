@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/JapaneseLocale.h"
+#include "storage/CsvFormula.h"
 #include "storage/CsvImport.h"
 #include "storage/CsvReader.h"
 #include "storage/CsvWriter.h"
@@ -43,7 +44,8 @@ class CsvTest : public testing::Test {
     EXPECT_EQ(plan.problems, 0);
     for (std::size_t r = 0; r < table.records.size(); ++r) {
       if (plan.checks[r].verdict != csv::Verdict::Add) {
-        ADD_FAILURE() << "line " << table.records[r].line << ": " << Utf8(plan.checks[r].problem);
+        ADD_FAILURE() << "line " << table.records[r].line << ": "
+                      << Utf8(plan.checks[r].explanation);
         continue;
       }
       const auto texts = csv::EntryOf(plan, table, table.records[r]);
@@ -101,6 +103,16 @@ TEST_F(CsvTest, ExportReplacesAFileWholeAndKeepsItsMode) {
     EXPECT_EQ(name.find(".saving"), std::string::npos);
 }
 
+// A memo as the import stores it: a line feed alone becomes the memo input's CR LF.
+std::string WithCrLf(const std::string& memo) {
+  std::string lines;
+  for (std::size_t pos = 0; pos < memo.size(); ++pos) {
+    if (memo[pos] == '\n' && (pos == 0 || memo[pos - 1] != '\r')) lines += '\r';
+    lines += memo[pos];
+  }
+  return lines;
+}
+
 // Every character of the code page, in memos of at most 200 bytes, and memos with the
 // characters CSV treats specially.
 std::vector<CatchEntry> EveryCharacterEntries() {
@@ -128,7 +140,7 @@ std::vector<CatchEntry> EveryCharacterEntries() {
   };
   std::string memo;
   for (const auto& c : characters) {
-    if (memo.size() + c.size() > 200) {
+    if (WithCrLf(memo + c).size() > 200) {  // as the import stores it
       entries.push_back({"2004/06/08", "", "", "", "", memo, ""});
       memo.clear();
     }
@@ -148,7 +160,9 @@ TEST_F(CsvTest, ExportThenImportGivesTheSameEntriesInBothEncodings) {
   const auto entries = EveryCharacterEntries();
   for (const auto& entry : entries)
     AddEntry(store, entry);
-  const auto stored = Entries(store);
+  auto stored = Entries(store);
+  for (auto& entry : stored)
+    entry[5] = WithCrLf(entry[5]);
 
   EXPECT_EQ(Imported(csv::MakeCsv(store, Encoding::ShiftJis).bytes), stored);
 
@@ -156,6 +170,62 @@ TEST_F(CsvTest, ExportThenImportGivesTheSameEntriesInBothEncodings) {
   for (auto& entry : canonical)
     entry[5] = ThroughUtf8(entry[5]);
   EXPECT_EQ(Imported(csv::MakeCsv(store, Encoding::Utf8).bytes), canonical);
+}
+
+TEST_F(CsvTest, FormulaLikeValuesAreExportedAsTextAndComeBackValueForValue) {
+  std::vector<std::string> memos{"=1+1",
+                                 "+81 3 1234",
+                                 "-5",
+                                 "@SUM(A1:A2)",
+                                 "\tx",
+                                 "\r\nx",
+                                 "=HYPERLINK(\"http://x\",\"y\")",
+                                 "=\"=x\"",
+                                 "a=1",
+                                 " =1",
+                                 Cp932("＝全角"),
+                                 "",
+                                 "=" + std::string(199, '"'),
+                                 "-"};
+  for (int line = 0; line < 99; ++line)
+    memos.back() += "\r\n";  // 200 bytes, each line break a formula's part
+  memos.back() += "x";
+  for (const auto& memo : memos)
+    AddEntry(store, {"2005/06/12", "-", "+", "@", "=", memo, "=x.jpeg"});
+  const std::string bytes = csv::MakeCsv(store, Encoding::ShiftJis).bytes;
+  EXPECT_NE(bytes.find("2005/06/12,\"=\"\"-\"\"\",\"=\"\"+\"\"\",\"=\"\"@\"\"\",\"=\"\"=\"\"\","
+                       "\"=\"\"=1+1\"\"\",\"=\"\"=x.jpeg\"\"\"\r\n"),
+            std::string::npos);
+  EXPECT_NE(bytes.find(",a=1,"), std::string::npos);
+  auto stored = Entries(store);
+  for (auto& entry : stored)
+    entry[5] = WithCrLf(entry[5]);
+  EXPECT_EQ(Imported(bytes), stored);
+  EXPECT_EQ(Imported(csv::MakeCsv(store, Encoding::Utf8).bytes), stored);
+}
+
+TEST(CsvFormulaTest, GuardedValuesAreFormulasASpreadsheetShowsAsTheValue) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"=1+1", "=\"=1+1\""},
+      {"-a\r\nb\n", "=\"-a\"&CHAR(13)&CHAR(10)&\"b\"&CHAR(10)"},
+      {"\rx", "=CHAR(13)&\"x\""},
+      {"@\"q\"", "=\"@\"\"q\"\"\""},
+      {"=" + std::string(300, 'x'),
+       "=\"=" + std::string(254, 'x') + "\"&\"" + std::string(46, 'x') + "\""},
+  };
+  for (const auto& [value, expected] : cases) {
+    std::string guarded;
+    csv::AppendFormulaGuarded(value, guarded);
+    EXPECT_EQ(guarded, expected);
+    EXPECT_EQ(csv::FormulaUnguarded(guarded), value) << guarded;
+  }
+  const std::string wide = "=" + Cp932(std::string(300, 'x') + "あ") + std::string(300, '"');
+  std::string guarded;
+  csv::AppendFormulaGuarded(wide, guarded);
+  EXPECT_EQ(csv::FormulaUnguarded(guarded), wide);
+  for (const char* other :
+       {"=\"plain\"", "=\"=open", "=\"=a\"&", "=\"=a\"b", "=1+1", "x", "=", "=CHAR(9)&\"=\""})
+    EXPECT_EQ(csv::FormulaUnguarded(other), std::nullopt) << other;
 }
 
 struct HostileCase {
@@ -236,32 +306,111 @@ TEST_F(CsvTest, EveryRowIsCheckedAgainstTheLogAndTheInputLimits) {
     const auto& check = plan.checks[i];
     const std::string expected = cases[i].verdict;
     if (expected == "add") {
-      EXPECT_EQ(check.verdict, csv::Verdict::Add) << cases[i].what << ": " << Utf8(check.problem);
+      EXPECT_EQ(check.verdict, csv::Verdict::Add)
+          << cases[i].what << ": " << Utf8(check.explanation);
     } else if (expected == "duplicate") {
       EXPECT_EQ(check.verdict, csv::Verdict::Duplicate) << cases[i].what;
     } else {
       EXPECT_EQ(check.verdict, csv::Verdict::Problem) << cases[i].what;
-      EXPECT_EQ(Utf8(check.problem), expected) << cases[i].what;
+      EXPECT_EQ(Utf8(check.explanation), expected) << cases[i].what;
     }
   }
 }
 
-TEST_F(CsvTest, ColumnsMatchByTitleInAnyOrderAndUnknownColumnsMustBeEmpty) {
+struct ImportCase {
+  const char* what;
+  std::string row;          // UTF-8, under the titles 日付,名称,場所
+  const char* verdict;      // "add" or "problem"
+  const char* explanation;  // UTF-8
+  std::string date;         // the texts stored, for a row added
+  std::string name;
+  std::string place;
+};
+
+TEST_F(CsvTest, DatesAndCharactersAreReadAsTheirWritersMeantThemOrRefusedWithTheReason) {
+  const char* changedPlace = "場所の文字を Shift-JIS の同じ形の文字にしました";
+  const std::vector<ImportCase> cases{
+      {"ISO", "2005-06-14,,", "add", "", "2005/06/14"},
+      {"ISO with a time", "2005-06-14 00:00:00,,", "add", "", "2005/06/14"},
+      {"ISO with T and a zone", "2005-06-14T10:30:15.5+09:00,,", "add", "", "2005/06/14"},
+      {"kanji", "2005年6月15日,,", "add", "", "2005/06/15"},
+      {"kanji with a time", "2005年6月15日 7:05,,", "add", "", "2005/06/15"},
+      {"dots", "2005.6.12,,", "add", "", "2005/06/12"},
+      {"blanks around", " 2005/6/3 ,,", "add", "", "2005/06/03"},
+      {"four digits below 1000", "0999/01/01,,", "add", "", "0999/01/01"},
+      {"two-digit year", "05/06/12,,", "problem",
+       "日付「05/06/12」は年が 4 桁で書かれていません（西暦の年を 4 桁で書いてください）"},
+      {"two-digit year, kanji", "05年6月15日,,", "problem",
+       "日付「05年6月15日」は年が 4 桁で書かれていません（西暦の年を 4 桁で書いてください）"},
+      {"three-digit year", "999-1-1,,", "problem",
+       "日付「999-1-1」は年が 4 桁で書かれていません（西暦の年を 4 桁で書いてください）"},
+      {"year last", "06/12/2005,,", "problem", "日付「06/12/2005」は年・月・日の順ではありません"},
+      {"mixed separators", "2005-06/12,,", "problem", "日付「2005-06/12」は日付ではありません"},
+      {"no such month", "2005-13-01,,", "problem", "日付「2005-13-01」は日付ではありません"},
+      {"year 0", "0000/01/01,,", "problem", "日付「0000/01/01」は日付ではありません"},
+      {"words after", "2005/06/12 morning,,", "problem",
+       "日付「2005/06/12 morning」は日付ではありません"},
+      {"no time after T", "2005-06-12T,,", "problem", "日付「2005-06-12T」は日付ではありません"},
+      {"a bad time", "2005-06-12 25:00,,", "problem",
+       "日付「2005-06-12 25:00」は日付ではありません"},
+      {"wave dash", "2005/06/12,,霞ヶ浦〜北浦", "add", changedPlace, "2005/06/12", "",
+       "霞ヶ浦～北浦"},
+      {"JIS pairs", "2005/06/12,,−‖—¢£¬¦", "add", changedPlace, "2005/06/12", "", "－∥―￠￡￢￤"},
+      {"yen and overline", "2005/06/12,,¥‾", "add", changedPlace, "2005/06/12", "", "￥￣"},
+      {"own characters kept", "2005/06/12,～－,", "add", "", "2005/06/12", "～－"},
+      {"no counterpart, every column named", "2005/06/12,🐟〜,한국", "problem",
+       "名称に Shift-JIS で書けない文字があります、場所に Shift-JIS で書けない文字があります"},
+      {"changed beside a problem", "05/06/12,〜,〜", "problem",
+       "日付「05/06/12」は年が 4 桁で書かれていません（西暦の年を 4 桁で書いてください）、"
+       "名称、場所の文字を Shift-JIS の同じ形の文字にしました"},
+  };
+  std::string file = "日付,名称,場所\r\n";
+  for (const auto& c : cases)
+    file += c.row + "\r\n";
+  const auto table = csv::ReadCsv(file);
+  ASSERT_EQ(table.records.size(), cases.size());
+  const auto plan = csv::CheckImport(table, store);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto& c = cases[i];
+    const auto& check = plan.checks[i];
+    EXPECT_EQ(check.verdict == csv::Verdict::Add ? "add" : "problem", std::string(c.verdict))
+        << c.what;
+    EXPECT_EQ(Utf8(check.explanation), c.explanation) << c.what;
+    if (check.verdict != csv::Verdict::Add) continue;
+    const auto texts = csv::EntryOf(plan, table, table.records[i]);
+    EXPECT_EQ(texts[0], c.date) << c.what;
+    EXPECT_EQ(Utf8(texts[2]), c.name) << c.what;
+    EXPECT_EQ(Utf8(texts[4]), c.place) << c.what;
+  }
+  // A value with a character CP932 lacks is kept for the preview to show as it is.
+  const auto& refused = table.records[22];
+  EXPECT_EQ(cp932::ToSystemName(table.Value(refused, 1)), "🐟～");
+  EXPECT_EQ(cp932::ToSystemName(table.Value(refused, 2)), "한국");
+}
+
+TEST_F(CsvTest, ColumnsMatchByTitleInAnyOrderAndOtherColumnsAreLeftOutAndNamed) {
+  // A spreadsheet's row numbers without a title, a column the log has none for, titles meant
+  // for a column, and a column of nothing.
   const std::string file =
-      "画像名 , メモ,備考,日付\n"
-      "a.jpeg,\"two\nlines\",,2005/06/12\n"
-      "b.jpeg,,kept?,2005/06/13\n";
+      ",画像名 , メモ,水温,魚名,サイズ（cm）,日付,Name,空\n"
+      "0,a.jpeg,\"two\nlines\",18.5,ヤマメ,21,2005-06-12,,\n"
+      "1,b.jpeg,,,,,2005/06/13,x,\n";
   const auto table = csv::ReadCsv(file);
   ASSERT_EQ(table.records.size(), 2u);
   EXPECT_EQ(table.records[1].line, 4);
   const auto plan = csv::CheckImport(table, store);
-  EXPECT_EQ(plan.checks[0].verdict, csv::Verdict::Add);
+  EXPECT_EQ(plan.additions, 2);
   EXPECT_EQ(csv::EntryOf(plan, table, table.records[0]),
-            (csv::EntryTexts{"2005/06/12", "", "", "", "", "two\nlines", "a.jpeg"}));
-  EXPECT_EQ(Utf8(plan.checks[1].problem), "知らない列「備考」に値があります");
+            (csv::EntryTexts{"2005/06/12", "", "", "", "", "two\r\nlines", "a.jpeg"}));
+  EXPECT_EQ(Utf8(plan.leftOutColumns),
+            "次の列は釣果にない列のため読み込みません: 1 列目（見出しなし）、「水温」、「魚名」、"
+            "「サイズ（cm）」、「Name」。"
+            "「魚名」が名称の列なら、見出しを「名称」に直して読み込み直してください。"
+            "「サイズ（cm）」がサイズの列なら、見出しを「サイズ」に直して読み込み直してください。"
+            "「Name」が名称の列なら、見出しを「名称」に直して読み込み直してください。");
 }
 
-TEST_F(CsvTest, AProblemNamesOneUnknownColumnHoweverManyHoldValues) {
+TEST_F(CsvTest, TheLeftOutColumnsAreNamedUpToTenAndTheRestCounted) {
   std::string header = "日付";
   std::string row = "2005/06/12";
   for (int c = 0; c < 60; ++c) {
@@ -270,8 +419,12 @@ TEST_F(CsvTest, AProblemNamesOneUnknownColumnHoweverManyHoldValues) {
   }
   const auto table = csv::ReadCsv(header + "\r\n" + row + "\r\n");
   const auto plan = csv::CheckImport(table, store);
-  EXPECT_EQ(Utf8(plan.checks[0].problem),
-            "知らない列「" + std::string(40, 'a') + "」に値があります");
+  EXPECT_EQ(plan.additions, 1);
+  std::string named;
+  for (int c = 0; c < 10; ++c)
+    named += std::string(c ? "、" : "") + "「" + std::string(40, 'a') + "」";
+  EXPECT_EQ(Utf8(plan.leftOutColumns),
+            "次の列は釣果にない列のため読み込みません: " + named + " ほか 50 列。");
 }
 
 TEST_F(CsvTest, EncodingIsToldApartByContent) {
@@ -297,7 +450,7 @@ TEST_F(CsvTest, AHugeValueCostsNoMoreThanItsStartAndIsTooLong) {
     EXPECT_EQ(table.Value(record, 1).size(), csv::kLongestValue);
   }
   const auto plan = csv::CheckImport(table, store);
-  EXPECT_EQ(Utf8(plan.checks[0].problem), "メモが 200 バイトを超えています");
+  EXPECT_EQ(Utf8(plan.checks[0].explanation), "メモが 200 バイトを超えています");
 }
 
 TEST_F(CsvTest, ALogWithoutOneOfTheFieldsCannotTakeAnImport) {

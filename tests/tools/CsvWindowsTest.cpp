@@ -210,11 +210,32 @@ TEST_F(ImportWindowTest, PreviewsEveryRowThenAddsTheFitOnesAndTellsTheCounts) {
   ClickAsUser(*window.btnAdd);
   EXPECT_EQ(log.store.EntryCount(), 4);
   EXPECT_EQ(log.store.RowFieldText(2, 2), Cp932("ヤマメ"));
-  EXPECT_EQ(log.store.RowFieldText(2, 5), Cp932("朝\n夕"));
+  EXPECT_EQ(log.store.RowFieldText(2, 5), Cp932("朝\r\n夕"));  // as the memo input parts lines
   EXPECT_EQ(Caption(*window.lblSummary), "2 件を追加しました。2 行は追加しませんでした");
   EXPECT_FALSE(window.btnAdd->isEnabled());
   EXPECT_EQ(window.grdPreview->model()->rowCount(), 0);
   EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(ImportWindowTest, ThePreviewShowsChangedAndRefusedValuesAndTheColumnsLeftOut) {
+  Read("in.csv",
+       "日付,名称,場所,水温\n"
+       "2007-05-05 06:30,ヤマメ,霞ヶ浦〜北浦,18\n"
+       "2007/05/06,🐟,한국,\n");
+  ASSERT_EQ(window.grdPreview->model()->rowCount(), 2);
+  EXPECT_EQ(Cell(0, 1).toStdString(), "追加");
+  EXPECT_EQ(Cell(0, 6).toStdString(), "霞ヶ浦～北浦");
+  EXPECT_EQ(Cell(0, 9).toStdString(), "場所の文字を Shift-JIS の同じ形の文字にしました");
+  EXPECT_EQ(Cell(1, 1).toStdString(), "問題");
+  EXPECT_EQ(Cell(1, 4).toStdString(), "🐟");
+  EXPECT_EQ(Cell(1, 6).toStdString(), "한국");
+  EXPECT_EQ(Cell(1, 9).toStdString(),
+            "名称に Shift-JIS で書けない文字があります、場所に Shift-JIS で書けない文字があります");
+  EXPECT_EQ(Caption(*window.lblLeftOut), "次の列は釣果にない列のため読み込みません: 「水温」。");
+  ClickAsUser(*window.btnAdd);
+  ASSERT_EQ(log.store.EntryCount(), 3);
+  EXPECT_EQ(log.store.RowFieldText(2, 0), "2007/05/05");
+  EXPECT_EQ(log.store.RowFieldText(2, 4), Cp932("霞ヶ浦～北浦"));
 }
 
 TEST_F(ImportWindowTest, AFileChosenInTheDialogIsReadAtOnce) {

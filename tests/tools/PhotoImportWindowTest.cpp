@@ -299,7 +299,7 @@ TEST_F(PhotoImportWindowTest, AFolderIsChosenInTheDialogAndTheWindowKeepsToItsKe
   window.grdPreview->setFocus();
   QTest::keyClick(window.grdPreview, Qt::Key_Tab);
   EXPECT_NE(QApplication::focusWidget(), window.grdPreview);
-  EXPECT_EQ(window.lblSummary->accessibleName(), window.lblSummary->text());
+  EXPECT_EQ(Summary(), "写真 1 枚: 追加 1 枚、重複 0 枚、問題 0 枚");
   // Escape in the table closes the window.
   window.grdPreview->setFocus();
   QTest::keyClick(window.grdPreview, Qt::Key_Escape);
