@@ -248,6 +248,7 @@ class OpenLog : public CatchLogAccess {
   const RecordStore& CatchLog() const override { return store_; }
   void ShowEntry(int) override {}
   std::size_t AddEntries(const std::vector<EntryTexts>&) override { return 0; }
+  std::string PictureFolder() const override { return {}; }
 
  private:
   const RecordStore& store_;

@@ -5,6 +5,7 @@
 #include "tools/UcsvExport.h"
 #include "tools/UcsvImport.h"
 #include "tools/UfindCatch.h"
+#include "tools/UphotoImport.h"
 #include "tools/Useason.h"
 
 namespace {
@@ -43,4 +44,8 @@ void ToolWindows::OpenCsvExport() {
 
 void ToolWindows::OpenCsvImport() {
   Made(csvImport_, owner_, catchLog_).Present();
+}
+
+void ToolWindows::OpenPhotoImport() {
+  Made(photoImport_, owner_, catchLog_).Present();
 }

@@ -7,6 +7,7 @@ class QWidget;
 class TfrmCsvExport;
 class TfrmCsvImport;
 class TfrmFindCatch;
+class TfrmPhotoImport;
 class TfrmSeason;
 
 // The tool windows of the catch log window, each made on its first use, shown without
@@ -24,12 +25,14 @@ class ToolWindows {
   // The CSV windows open here; the export offers the range the season window shows.
   void OpenCsvExport();
   void OpenCsvImport();
+  void OpenPhotoImport();
 
   // nullptr until first opened.
   TfrmFindCatch* Find() const { return find_.get(); }
   TfrmSeason* Season() const { return season_.get(); }
   TfrmCsvExport* CsvExport() const { return csvExport_.get(); }
   TfrmCsvImport* CsvImport() const { return csvImport_.get(); }
+  TfrmPhotoImport* PhotoImport() const { return photoImport_.get(); }
 
  private:
   CatchLogAccess& catchLog_;
@@ -38,4 +41,5 @@ class ToolWindows {
   std::unique_ptr<TfrmSeason> season_;
   std::unique_ptr<TfrmCsvExport> csvExport_;
   std::unique_ptr<TfrmCsvImport> csvImport_;
+  std::unique_ptr<TfrmPhotoImport> photoImport_;
 };

@@ -259,6 +259,7 @@ void TfrmTarnwick::BuildMenu() {
   ToolSeason = ToolMain->addAction(ToQt(Cp932("集計…")));
   ToolCsvExport = ToolMain->addAction(ToQt(Cp932("CSV 書き出し…")));
   ToolCsvImport = ToolMain->addAction(ToQt(Cp932("CSV 読み込み…")));
+  ToolPhotoImport = ToolMain->addAction(ToQt(Cp932("写真から追加…")));
   const auto bindTool = [this](QAction* action, void (ToolWindows::*open)()) {
     connect(action, &QAction::triggered, this, [this, open] {
       failure_boundary::Guarded([&] {
@@ -270,6 +271,7 @@ void TfrmTarnwick::BuildMenu() {
   bindTool(ToolSeason, &ToolWindows::OpenSeason);
   bindTool(ToolCsvExport, &ToolWindows::OpenCsvExport);
   bindTool(ToolCsvImport, &ToolWindows::OpenCsvImport);
+  bindTool(ToolPhotoImport, &ToolWindows::OpenPhotoImport);
   connect(ToolMain, &QMenu::aboutToShow, this, [this] { UpdateToolMenu(); });
   EnableMenuBarKeyboard(*menuBar());
 }

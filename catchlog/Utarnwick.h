@@ -78,6 +78,7 @@ class TfrmTarnwick : public QMainWindow, public CatchLogAccess {
 
   // The catch log as the tool windows see it.
   const RecordStore& CatchLog() const override { return cdsFish; }
+  std::string PictureFolder() const override { return picDataPath; }
   void ShowEntry(int row) override;
   std::size_t AddEntries(const std::vector<EntryTexts>& entries) override;
   // The tool menu's items on while a catch log is open, greyed while none is.
@@ -134,6 +135,7 @@ class TfrmTarnwick : public QMainWindow, public CatchLogAccess {
   QAction* ToolSeason;
   QAction* ToolCsvExport;
   QAction* ToolCsvImport;
+  QAction* ToolPhotoImport;
   // Made after the store, so that the windows go before the store they read.
   ToolWindows toolWindows{*this, *this};
 

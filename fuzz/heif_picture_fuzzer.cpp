@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // What a list of photos reads of the file: its Exif facts and its own thumbnail.
+  ReadHeifPreview(picture_fuzzing::Bytes(data, size));
   picture_fuzzing::LoadAndDraw([&]() -> std::unique_ptr<LoadedPicture> {
     return std::make_unique<PixelsPicture>(
         DecodeHeif(ByteBuffer(picture_fuzzing::Bytes(data, size)), "fuzz.heic", kMostPixels));

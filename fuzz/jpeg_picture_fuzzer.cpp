@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "fuzz/PictureFuzzing.h"
+#include "pictures/JpegDecoder.h"
 #include "pictures/JpegPicture.h"
 
 namespace {
@@ -20,6 +21,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // A list of photos' thumbnail, decoded scaled down.
+  DecodeJpegPreview(picture_fuzzing::Bytes(data, size), 64);
   picture_fuzzing::LoadAndDraw([&]() -> std::unique_ptr<LoadedPicture> {
     auto picture = std::make_unique<JpegPicture>(ByteBuffer(picture_fuzzing::Bytes(data, size)));
     const QSize stated = picture->Size();

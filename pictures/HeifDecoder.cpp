@@ -69,6 +69,20 @@ QImage InPlace(Image decoded, int width, int height) {
   return image;
 }
 
+// An image of the file decoded upright (its rotation and mirroring applied) into RGBA bytes;
+// null when that fails.
+Image DecodeUpright(heif_image_handle* handle) {
+  const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+  if (!options) return Image();
+  options->ignore_transformations = 0;
+  options->convert_hdr_to_8bit = 1;
+  heif_image* decoded = nullptr;
+  const heif_error error = heif_decode_image(handle, &decoded, heif_colorspace_RGB,
+                                             heif_chroma_interleaved_RGBA, options.get());
+  Image image(decoded);
+  return error.code == heif_error_Ok ? std::move(image) : Image();
+}
+
 // The decoding itself, on whichever thread.
 QImage Decode(std::string_view bytes, std::string_view path, std::int64_t mostPixels) {
   const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
@@ -92,15 +106,9 @@ QImage Decode(std::string_view bytes, std::string_view path, std::int64_t mostPi
     photo_decoding::TooLittleData(path);
   }
 
-  const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
-  if (!options) photo_decoding::Damaged(path);
-  options->ignore_transformations = 0;
-  options->convert_hdr_to_8bit = 1;
-  heif_image* decoded = nullptr;
-  const heif_error error = heif_decode_image(primary, &decoded, heif_colorspace_RGB,
-                                             heif_chroma_interleaved_RGBA, options.get());
-  Image image(decoded);
-  if (error.code != heif_error_Ok || !image) photo_decoding::Damaged(path);
+  Image image = DecodeUpright(primary);
+  if (!image) photo_decoding::Damaged(path);
+  heif_image* const decoded = image.get();
   const int width = heif_image_get_width(decoded, heif_channel_interleaved);
   const int height = heif_image_get_height(decoded, heif_channel_interleaved);
   photo_decoding::CheckSize(QSize(width, height), path, mostPixels);
@@ -172,4 +180,50 @@ QImage DecodeHeif(ByteBuffer bytes, std::string_view path, std::int64_t mostPixe
   worker.join();
   if (job->failure) std::rethrow_exception(job->failure);
   return std::move(job->image);
+}
+
+HeifPreview ReadHeifPreview(std::string_view bytes) {
+  // An Exif block is a few kilobytes; a larger one is not read.
+  constexpr std::size_t kLargestExif = std::size_t{1} << 20;
+  HeifPreview preview;
+  const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
+  if (!context) return preview;
+  heif_context_set_maximum_image_size_limit(context.get(), kLongestSide);
+  heif_image_handle* primary = nullptr;
+  if (heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(), nullptr)
+              .code != heif_error_Ok ||
+      heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok) {
+    return preview;
+  }
+  const std::unique_ptr<heif_image_handle, HandleRelease> handle(primary);
+  heif_item_id exif = 0;
+  if (heif_image_handle_get_list_of_metadata_block_IDs(primary, "Exif", &exif, 1) == 1) {
+    const std::size_t size = heif_image_handle_get_metadata_size(primary, exif);
+    std::vector<std::uint8_t> block(size);
+    if (size > 0 && size <= kLargestExif &&
+        heif_image_handle_get_metadata(primary, exif, block.data()).code == heif_error_Ok) {
+      preview.exif = ReadTiffExif(block);
+    }
+  }
+  heif_item_id thumbnailId = 0;
+  if (heif_image_handle_get_list_of_thumbnail_IDs(primary, &thumbnailId, 1) != 1) return preview;
+  heif_image_handle* thumbnail = nullptr;
+  if (heif_image_handle_get_thumbnail(primary, thumbnailId, &thumbnail).code != heif_error_Ok) {
+    return preview;
+  }
+  const std::unique_ptr<heif_image_handle, HandleRelease> thumbnailHandle(thumbnail);
+  const QSize size(heif_image_handle_get_width(thumbnail), heif_image_handle_get_height(thumbnail));
+  // A thumbnail larger than a screen is no thumbnail.
+  if (size.isEmpty() || static_cast<std::int64_t>(size.width()) * size.height() > 4'000'000) {
+    return preview;
+  }
+  Image image = DecodeUpright(thumbnail);
+  heif_image* const decoded = image.get();
+  if (!image || heif_image_get_bits_per_pixel_range(decoded, heif_channel_interleaved) != 8) {
+    return preview;
+  }
+  preview.thumbnail =
+      InPlace(std::move(image), heif_image_get_width(decoded, heif_channel_interleaved),
+              heif_image_get_height(decoded, heif_channel_interleaved));
+  return preview;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "pictures/ExifReader.h"
 #include "pictures/PhotoDecoding.h"
 #include "platform/ByteBuffer.h"
 
@@ -18,3 +19,12 @@
 // `mostPixels` lowers the bound for a search that wants no large honest picture.
 QImage DecodeHeif(ByteBuffer file, std::string_view path,
                   std::int64_t mostPixels = photo_decoding::kMostHeifPixels);
+
+// What a list of photos shows of a HEIF file, read with the same limits: the Exif facts of its
+// primary image (when it was taken; its turn is libheif's to apply) and the thumbnail the file
+// carries, upright, or none. Never fails: damaged data gives no facts and no thumbnail.
+struct HeifPreview {
+  ExifFacts exif;
+  QImage thumbnail;
+};
+HeifPreview ReadHeifPreview(std::string_view bytes);

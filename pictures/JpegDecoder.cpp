@@ -197,14 +197,17 @@ class Decompressor {
 };
 
 // Settings of the decoding, then the room for the output counted against the memory cap (with
-// the rows decoded at once before they are placed upright when the picture is turned).
-void SetUpDecoding(j_decompress_ptr info, bool turned) {
+// the rows decoded at once before they are placed upright when the picture is turned). A
+// preview (`scaleDenom` above 1) is made by the library's own scaling, with its fast integer
+// transform, and always in colour.
+void SetUpDecoding(j_decompress_ptr info, bool turned, unsigned scaleDenom = 1) {
   info->scale_num = 1;
-  info->scale_denom = 1;
-  info->dct_method = JDCT_FLOAT;
-  info->do_block_smoothing = TRUE;
+  info->scale_denom = scaleDenom;
+  info->dct_method = scaleDenom == 1 ? JDCT_FLOAT : JDCT_IFAST;
+  info->do_block_smoothing = scaleDenom == 1 ? TRUE : FALSE;
+  info->do_fancy_upsampling = scaleDenom == 1 ? TRUE : FALSE;
   info->buffered_image = FALSE;
-  const bool grey = info->jpeg_color_space == JCS_GRAYSCALE;
+  const bool grey = info->jpeg_color_space == JCS_GRAYSCALE && scaleDenom == 1;
   if (grey) {
     info->out_color_space = JCS_GRAYSCALE;
     info->quantize_colors = TRUE;
@@ -320,6 +323,45 @@ JpegDecoding DecodeJpeg(std::string_view bytes, int orientation) {
                          : image.copy(orientation::UprightPartOfRows(decoded, stored, orientation));
   }
   return {std::move(image), failure ? std::move(failure->failure) : std::nullopt};
+}
+
+QImage DecodeJpegPreview(std::string_view bytes, int longestSide) {
+  Decompressor decompressor;
+  const j_decompress_ptr info = decompressor.Info();
+  WorkMonitor monitor;
+  QImage image;
+  const int startCode = decompressor.Attempt([&] {
+    decompressor.Start(bytes);
+    monitor.Attach(info);
+    const auto longest = std::max(info->image_width, info->image_height);
+    unsigned denom = 1;
+    while (denom < 8 && longest / (denom * 2) >= static_cast<JDIMENSION>(longestSide))
+      denom *= 2;
+    SetUpDecoding(info, false, denom);
+    monitor.CountInput(info);
+    jpeg_start_decompress(info);
+    monitor.Output();
+  });
+  if (startCode != 0 || monitor.Reason() != Cut::None) return {};
+  try {
+    image = ImageForOutput(info, StoredSize(info));
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  if (image.isNull()) return {};
+  unsigned char* const pixels = image.bits();
+  const auto bytesPerLine = static_cast<std::size_t>(image.bytesPerLine());
+  const int code = decompressor.Attempt([&] {
+    while (info->output_scanline < info->output_height) {
+      JSAMPROW row = pixels + info->output_scanline * bytesPerLine;
+      if (jpeg_read_scanlines(info, &row, 1) == 0) break;
+    }
+  });
+  const auto decoded = static_cast<int>(info->output_scanline);
+  if (monitor.Reason() != Cut::None || decoded == 0) return {};
+  // What the data held before an error is a preview still; the rest stays as the image began.
+  if (code != 0 && decoded < image.height()) return image.copy(0, 0, image.width(), decoded);
+  return image;
 }
 
 std::uint64_t JpegDecodingsSoFar() {

@@ -39,5 +39,11 @@ struct JpegDecoding {
 // image is the upright part the decoded rows fill.
 JpegDecoding DecodeJpeg(std::string_view bytes, int orientation = 1);
 
+// A small picture for a preview, made quickly: the library scales the image down by 2, 4 or 8
+// to the smallest size whose longer side still reaches `longestSide` (or the least it can),
+// with the same bounds of memory and work as DecodeJpeg. RGB32; null when nothing could be
+// decoded or a stop signal came. It does not count as a decoding.
+QImage DecodeJpegPreview(std::string_view bytes, int longestSide);
+
 // How many decodings this process has run: a kept picture must not be decoded again.
 std::uint64_t JpegDecodingsSoFar();

@@ -17,6 +17,8 @@ class CatchLogAccess {
   virtual ~CatchLogAccess() = default;
   // The store of the open catch log.
   virtual const RecordStore& CatchLog() const = 0;
+  // The picture folder, where the entries' photos are (CP932, ending in "/").
+  virtual std::string PictureFolder() const = 0;
   // Makes row `row` (0-based, store order) the grid's current row and shows it as a click on its
   // cell does: the inputs and the picture load.
   virtual void ShowEntry(int row) = 0;

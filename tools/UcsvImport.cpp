@@ -21,19 +21,7 @@
 #include "tools/CatchLogAccess.h"
 #include "tools/CsvFileDialog.h"
 #include "tools/CsvPreviewModel.h"
-
-namespace {
-
-template <typename Handler>
-QPushButton* MakeButton(QWidget* parent, const char* caption, QRect geometry, Handler handler) {
-  auto* button = new QPushButton(ToQt(Cp932(caption)), parent);
-  button->setGeometry(geometry);
-  QObject::connect(button, &QPushButton::clicked, parent,
-                   [handler] { failure_boundary::Guarded(handler); });
-  return button;
-}
-
-}  // namespace
+#include "tools/GuardedButton.h"
 
 TfrmCsvImport::TfrmCsvImport(CatchLogAccess& catchLog) : catchLog_(catchLog) {
   ApplyWindowLook(*this, Cp932("CSV 読み込み"), WindowBorder::Fixed);
@@ -43,8 +31,8 @@ TfrmCsvImport::TfrmCsvImport(CatchLogAccess& catchLog) : catchLog_(catchLog) {
   edtFileName = new ByteLimitedEdit(this, font(), 0, InputMethodMode::Closed);
   edtFileName->setGeometry(116, 14, 480, 24);
   lblFileName->setBuddy(edtFileName);
-  btnBrowse = MakeButton(this, "参照…", {602, 12, 80, 28}, [this] { btnBrowseClick(); });
-  btnRead = MakeButton(this, "読み込む", {688, 12, 88, 28}, [this] { btnReadClick(); });
+  btnBrowse = MakeGuardedButton(this, "参照…", {602, 12, 80, 28}, [this] { btnBrowseClick(); });
+  btnRead = MakeGuardedButton(this, "読み込む", {688, 12, 88, 28}, [this] { btnReadClick(); });
   pbRead = new QProgressBar(this);
   pbRead->setGeometry(784, 14, 168, 24);
   pbRead->setRange(0, 1000);
@@ -73,7 +61,7 @@ TfrmCsvImport::TfrmCsvImport(CatchLogAccess& catchLog) : catchLog_(catchLog) {
           [this] { failure_boundary::Guarded([&] { cbAddDuplicatesClick(); }); });
   lblSummary = new Label(this, "", font(), Qt::AlignLeft | Qt::AlignVCenter);
   lblSummary->setGeometry(280, 458, 580, 24);
-  btnAdd = MakeButton(this, "追加", {872, 456, 80, 28}, [this] { btnAddClick(); });
+  btnAdd = MakeGuardedButton(this, "追加", {872, 456, 80, 28}, [this] { btnAddClick(); });
   btnAdd->setEnabled(false);
   setFixedSize(964, 494);
 }

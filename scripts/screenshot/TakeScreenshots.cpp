@@ -9,10 +9,16 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/MessageDialog.h"
@@ -30,9 +36,11 @@
 #include "platform/Failure.h"
 #include "platform/MessageText.h"
 #include "storage/RecordStore.h"
+#include "tests/support/ExifSegment.h"
 #include "tools/CatchLogAccess.h"
 #include "tools/ChartFile.h"
 #include "tools/UfindCatch.h"
+#include "tools/UphotoImport.h"
 #include "tools/Useason.h"
 
 namespace {
@@ -115,6 +123,7 @@ class FourYearLog : public CatchLogAccess {
     }
   }
   const RecordStore& CatchLog() const override { return store_; }
+  std::string PictureFolder() const override { return {}; }
   void ShowEntry(int) override {}
   std::size_t AddEntries(const std::vector<EntryTexts>&) override { return 0; }
 
@@ -140,6 +149,34 @@ void SaveFourYearSeason(const std::string& folder) {
   season.showMaximized();
   Save(season, folder, "season-four-years-maximised.png");
   season.hide();
+}
+
+// A phone's folder of the day's photos: the demo's photographs with the times a phone
+// records, one of them also kept in the picture folder already, and a screenshot without any.
+void WriteDayOfPhotos(const std::string& pictureFolder, const std::string& dcim) {
+  std::vector<std::string> photos;
+  for (const auto& entry : std::filesystem::directory_iterator(pictureFolder)) {
+    if (entry.path().extension() == ".jpeg") photos.push_back(entry.path().string());
+  }
+  std::sort(photos.begin(), photos.end());
+  std::filesystem::create_directories(dcim + "/100APPLE");
+  const char* const stamps[] = {"2025:05:03 05:42:08", "2025:05:03 06:15:12", "2025:05:03 06:15:12",
+                                "2025:05:03 09:03:55"};
+  for (std::size_t i = 0; i < photos.size() && i < std::size(stamps); ++i) {
+    std::ifstream in(photos[i], std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    exif_segment::Facts facts;
+    facts.takenAt = stamps[i];
+    facts.takenAtOffset = "+09:00";
+    char name[64];
+    std::snprintf(name, sizeof name, "/100APPLE/IMG_%04zu.JPG", 4821 + i);
+    std::ofstream(dcim + name, std::ios::binary) << exif_segment::WithExif(bytes, facts);
+  }
+  if (!photos.empty()) {
+    std::filesystem::copy_file(photos.front(), dcim + "/100APPLE/IMG_4790.JPG");
+    std::filesystem::copy_file(photos.back(), dcim + "/Screenshot_20250503.jpg");
+  }
+  std::ofstream(dcim + "/100APPLE/IMG_4822.AAE") << "<plist/>";
 }
 
 }  // namespace
@@ -219,6 +256,17 @@ int main(int argc, char** argv) {
       season->hide();
     }
     SaveFourYearSeason(folder);
+    frmTarnwick->ToolPhotoImport->trigger();
+    if (TfrmPhotoImport* photos = frmTarnwick->toolWindows.PhotoImport()) {
+      QTemporaryDir dcim;
+      WriteDayOfPhotos(frmTarnwick->PictureFolderPath(), dcim.path().toStdString());
+      photos->ShowPhotosOf({dcim.path().toStdString()});
+      while (photos->Working() || photos->Previewing())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+      photos->grdPreview->selectRow(1);
+      Save(*photos, folder, "photoimport.png");
+      photos->hide();
+    }
     SaveNextBox(folder, "failurebox-empty.png");
     failure_boundary::Report(Failure(""));
     SaveNextBox(folder, "failurebox-long.png");

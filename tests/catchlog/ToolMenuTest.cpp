@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -30,6 +31,7 @@
 #include "tools/UcsvExport.h"
 #include "tools/UcsvImport.h"
 #include "tools/UfindCatch.h"
+#include "tools/UphotoImport.h"
 #include "tools/Useason.h"
 
 namespace {
@@ -103,14 +105,15 @@ TEST_F(ToolMenuTest, AThirdMenuAfterThePictureMenuGreyedUntilALogIsOpen) {
   for (QAction* item : window.ToolMain->actions())
     items << item->text();
   EXPECT_EQ(items, (QStringList{QStringLiteral("検索…"), QStringLiteral("集計…"),
-                                QStringLiteral("CSV 書き出し…"), QStringLiteral("CSV 読み込み…")}));
-  EXPECT_EQ(ToolItemsEnabled(), std::vector<bool>(4, false));
+                                QStringLiteral("CSV 書き出し…"), QStringLiteral("CSV 読み込み…"),
+                                QStringLiteral("写真から追加…")}));
+  EXPECT_EQ(ToolItemsEnabled(), std::vector<bool>(5, false));
   // A greyed item does nothing, even when triggered from code.
   window.ToolFind->trigger();
   EXPECT_EQ(window.toolWindows.Find(), nullptr);
 
   OpenLog();
-  EXPECT_EQ(ToolItemsEnabled(), std::vector<bool>(4, true));
+  EXPECT_EQ(ToolItemsEnabled(), std::vector<bool>(5, true));
 }
 
 TEST_F(ToolMenuTest, AFoundCatchIsShownInTheLogAsAGridClickShowsIt) {
@@ -209,4 +212,28 @@ TEST_F(ToolMenuTest, TheCsvItemsOpenTheirWindowsWithoutBlocking) {
   EXPECT_TRUE(shown(static_cast<TfrmCsvExport*>(nullptr)));
   window.ToolCsvImport->trigger();
   EXPECT_TRUE(shown(static_cast<TfrmCsvImport*>(nullptr)));
+}
+
+TEST_F(ToolMenuTest, PhotosBecomeJournalledEntriesNamingTheirCopiesInThePictureFolder) {
+  OpenLog();
+  QImage image(64, 48, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(image.save(QString::fromStdString(folder.Path("IMG_0001.jpg")), "JPG"));
+  window.ToolPhotoImport->trigger();
+  TfrmPhotoImport* photos = window.toolWindows.PhotoImport();
+  ASSERT_NE(photos, nullptr);
+  EXPECT_TRUE(photos->isVisible());
+  EXPECT_FALSE(photos->isModal());
+  photos->ShowPhotosOf({folder.Path("IMG_0001.jpg")});
+  for (int waited = 0; (photos->Working() || photos->Previewing()) && waited < 3000; ++waited)
+    QTest::qWait(10);
+  ASSERT_TRUE(photos->btnAdd->isEnabled());
+  ClickAsUser(*photos->btnAdd);
+  for (int waited = 0; photos->Working() && waited < 3000; ++waited)
+    QTest::qWait(10);
+  ASSERT_EQ(window.cdsFish.EntryCount(), 4);
+  const std::string name = window.cdsFish.RowFieldText(3, 6).value_or("");
+  EXPECT_EQ(folder.Read("PicData/" + name), folder.Read("IMG_0001.jpg"));
+  const std::string journal = folder.Read("XmlData/" + OwnJournalName("log.xml"));
+  EXPECT_EQ(ReadJournal(journal, window.cdsFish.Fields(), 3).changes, 1u);
 }

@@ -13,6 +13,7 @@
 
 #include "platform/Failure.h"
 #include "storage/CrashJournal.h"
+#include "storage/PhotoImport.h"
 #include "tests/storage/CatchLogFixture.h"
 #include "tests/storage/CrashStates.h"
 
@@ -136,6 +137,10 @@ struct Workload {
   // What another program does after the crash, before the next open; gives the names of the
   // entries it added, each then expected once too.
   std::function<std::vector<std::string>(const std::string& folder)> afterCrash = {};
+  // Photos the run copies beside the data file, by name: they may be there or not, but every
+  // entry naming one finds it whole. Entries naming them are counted by 画像名, each once
+  // after the run marked it posted.
+  std::map<std::string, std::string> photos = {};
 };
 
 // A run of the catch log with its journal, opened on the folder's file.
@@ -160,6 +165,15 @@ std::vector<std::string> Once(std::vector<std::string> names) {
 const std::vector<std::string> kOnce = Once({"yamame", "ayu2", "ugui", "koi"});
 const std::vector<std::string> kOnceMerged = Once({"yamame", "ayu2", "ugui", "koi", "funa"});
 const std::vector<std::string> kNever{"ayu", "iwana"};
+
+// Photos of one second, each over 4 KiB so that their writes can tear, the last two named on
+// a clash.
+std::map<std::string, std::string> ImportedPhotos() {
+  std::map<std::string, std::string> photos;
+  for (const char* name : {"20250503061512.jpg", "20250503061512a.jpg", "20250503061512b.jpg"})
+    photos[name] = std::string(6000, name[14]) + name;
+  return photos;
+}
 
 void PlainSave(const std::string& folder, Recorder& recorder) {
   std::ofstream(folder + "/log.xml") << CatchLogDocument(kRows);
@@ -253,6 +267,39 @@ const Workload kWorkloads[] = {
      kOnceMerged,
      kNever,
      {}},
+    {"photos turned into entries, then the save",
+     "log.xml",
+     [](const std::string& folder, Recorder& recorder) {
+       std::ofstream(folder + "/log.xml") << CatchLogDocument(kRows);
+       TempFolder originals;
+       std::vector<photo_import::ToCopy> photos;
+       for (const auto& [name, bytes] : ImportedPhotos()) {
+         originals.Write(name, bytes);
+         photos.push_back({originals.Path(name), {2025, 5, 3, 6, 15, 12}, name});
+       }
+       Run run(folder + "/log.xml");
+       recorder.Start();
+       // The picture folder is the data file's, so that one recording sees both.
+       photo_import::ImportRun import(
+           folder + "/", photos, {}, [&](const std::vector<photo_import::EntryTexts>& entries) {
+             for (const auto& texts : entries) {
+               AddEntry(run.store,
+                        {texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], texts[6]});
+             }
+             run.journal.Flush();
+             for (const auto& texts : entries)
+               recorder.Mark(texts[6]);
+             return entries.size();
+           });
+       while (import.Step()) {
+       }
+       run.store.Close();
+     },
+     Once({"ayu", "iwana", "koi"}),
+     {},
+     {},
+     {},
+     ImportedPhotos()},
     {"a new catch log",
      "new.xml",
      [](const std::string& folder, Recorder& recorder) {
@@ -266,8 +313,10 @@ const Workload kWorkloads[] = {
      {}},
 };
 
-// What the next open makes of a disk: the failure to record, or nothing.
-std::string Recover(const Workload& workload, const std::string& folder) {
+// What the next open makes of a disk: the failure to record, or nothing. `posted` are the
+// photos whose entries the run had posted by the crash.
+std::string Recover(const Workload& workload, const std::string& folder,
+                    const std::set<std::string>& posted) {
   std::vector<std::string> once = workload.once;
   if (workload.afterCrash) {
     const std::vector<std::string> added = workload.afterCrash(folder);
@@ -299,8 +348,19 @@ std::string Recover(const Workload& workload, const std::string& folder) {
     if (names.contains(name)) wrong += " " + name + " still there";
   }
   for (const std::string& name : names) {
-    if (names.count(name) > 1 && wrong.find(name) == std::string::npos)
+    if (!name.empty() && names.count(name) > 1 && wrong.find(name) == std::string::npos)
       wrong += " " + name + " twice";
+  }
+  std::multiset<std::string> pictures;
+  for (int row = 0; row < store.EntryCount(); ++row)
+    pictures.insert(store.RowFieldText(row, 6).value_or(""));
+  for (const auto& [photo, bytes] : workload.photos) {
+    const bool there = std::filesystem::exists(folder + "/" + photo);
+    std::ifstream file(folder + "/" + photo, std::ios::binary);
+    const bool whole = there && std::string(std::istreambuf_iterator<char>(file), {}) == bytes;
+    if (pictures.count(photo) > 0 && !whole) wrong += " " + photo + " named but not whole";
+    if (pictures.count(photo) > 1) wrong += " " + photo + " named twice";
+    if (posted.contains(photo) && pictures.count(photo) != 1) wrong += " " + photo + " lost";
   }
   if (!wrong.empty()) return "entries:" + wrong;
   journal.Start();
@@ -321,7 +381,8 @@ std::string Recover(const Workload& workload, const std::string& folder) {
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (!name.starts_with(".other-program")) left.push_back(name);
+    if (!name.starts_with(".other-program") && !workload.photos.contains(name))
+      left.push_back(name);
   }
   std::sort(left.begin(), left.end());
   std::vector<std::string> expected = workload.alsoThere;
@@ -377,7 +438,11 @@ TEST(CrashStateTest, EveryDiskACrashMayLeaveGivesBackEveryPostedChangeOnce) {
         ++states;
         TempFolder state;
         crash_states::Lay(*disk, state.Path());
-        const std::string failure = Recover(workload, state.Path());
+        std::set<std::string> posted;
+        for (std::size_t i = 0; i < count; ++i) {
+          if (calls[i].kind == crash_states::Kind::Mark) posted.insert(calls[i].name);
+        }
+        const std::string failure = Recover(workload, state.Path(), posted);
         EXPECT_EQ(failure, "") << "after " << count << " of " << calls.size() << " calls, "
                                << crash_states::LossName(loss);
       }

@@ -26,7 +26,8 @@
 // flush of its file (data) or of the folder (names) lost.
 namespace crash_states {
 
-enum class Kind { Create, Write, Truncate, Rename, Exchange, Unlink, SyncFile, SyncFolder };
+// Mark is no call: the workload notes there that a change has been posted.
+enum class Kind { Create, Write, Truncate, Rename, Exchange, Unlink, SyncFile, SyncFolder, Mark };
 
 struct Call {
   Kind kind;
@@ -68,6 +69,9 @@ class Recorder final : public files::FileCalls {
     recording_ = true;
   }
   void Stop() { recording_ = false; }
+  // Notes that the change `name` stands for has been posted: any state after this point
+  // must give it back.
+  void Mark(std::string name) { Add({Kind::Mark, -1, std::move(name)}); }
   // Called before a rename onto `name` (or an exchange with it) is made, once; what it does is
   // recorded as well.
   void BeforeRenameOnto(std::string name, std::function<void()> action) {
@@ -278,6 +282,7 @@ inline std::optional<Disk> DiskAfter(const Disk& start, const std::vector<Call>&
         break;
       case Kind::SyncFile:
       case Kind::SyncFolder:
+      case Kind::Mark:
         break;
     }
   }

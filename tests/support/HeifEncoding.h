@@ -18,7 +18,10 @@ inline bool CanEncode() {
   return heif_have_encoder_for_format(heif_compression_HEVC) != 0;
 }
 
-inline std::string Encode(const QImage& stored, int orientation = 1, int quality = 90) {
+// `exif`, when given, is a TIFF-structured Exif block the file carries for its image;
+// `thumbnailSide`, when above 0, adds a thumbnail of that longer side, as phones write one.
+inline std::string Encode(const QImage& stored, int orientation = 1, int quality = 90,
+                          const std::string& exif = {}, int thumbnailSide = 0) {
   const QImage rgb = stored.convertToFormat(QImage::Format_RGB888);
   const std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(),
                                                                        heif_context_free);
@@ -49,10 +52,27 @@ inline std::string Encode(const QImage& stored, int orientation = 1, int quality
   const std::unique_ptr<heif_encoding_options, void (*)(heif_encoding_options*)> options(
       heif_encoding_options_alloc(), heif_encoding_options_free);
   options->image_orientation = static_cast<heif_orientation>(orientation);
-  if (heif_context_encode_image(context.get(), image.get(), encoder.get(), options.get(), nullptr)
+  heif_image_handle* handleOut = nullptr;
+  if (heif_context_encode_image(context.get(), image.get(), encoder.get(), options.get(),
+                                &handleOut)
           .code != heif_error_Ok) {
     return {};
   }
+  const std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> handle(
+      handleOut, [](const heif_image_handle* h) { heif_image_handle_release(h); });
+  if (!exif.empty() && heif_context_add_exif_metadata(context.get(), handle.get(), exif.data(),
+                                                      static_cast<int>(exif.size()))
+                               .code != heif_error_Ok) {
+    return {};
+  }
+  heif_image_handle* thumbnailOut = nullptr;
+  if (thumbnailSide > 0 &&
+      heif_context_encode_thumbnail(context.get(), image.get(), handle.get(), encoder.get(),
+                                    options.get(), thumbnailSide, &thumbnailOut)
+              .code != heif_error_Ok) {
+    return {};
+  }
+  if (thumbnailOut != nullptr) heif_image_handle_release(thumbnailOut);
   std::string bytes;
   heif_writer writer{};
   writer.writer_api_version = 1;

@@ -30,6 +30,7 @@ class FakeCatchLog : public CatchLogAccess {
  public:
   explicit FakeCatchLog(const std::string& path) { OpenOn(store, path); }
   const RecordStore& CatchLog() const override { return store; }
+  std::string PictureFolder() const override { return "/nonexistent/PicData/"; }
   void ShowEntry(int) override {}
   std::size_t AddEntries(const std::vector<EntryTexts>& entries) override {
     for (const auto& texts : entries)

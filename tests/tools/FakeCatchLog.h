@@ -19,6 +19,7 @@ class FakeCatchLog : public CatchLogAccess {
   }
 
   const RecordStore& CatchLog() const override { return store; }
+  std::string PictureFolder() const override { return pictureFolder; }
   void ShowEntry(int row) override { shown.push_back(row); }
   std::size_t AddEntries(const std::vector<EntryTexts>& entries) override {
     static constexpr const char* kFields[] = {"Date",  "Weather", "Name",   "Size",
@@ -35,4 +36,5 @@ class FakeCatchLog : public CatchLogAccess {
 
   RecordStore store{"cdsFish", StoredEmptyStructure()};
   std::vector<int> shown;
+  std::string pictureFolder = "/nonexistent/PicData/";
 };
