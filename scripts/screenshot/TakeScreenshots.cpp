@@ -38,6 +38,7 @@
 #include "storage/RecordStore.h"
 #include "tests/support/ExifSegment.h"
 #include "tools/CatchLogAccess.h"
+#include "tools/UcsvImport.h"
 #include "tools/ChartFile.h"
 #include "tools/UfindCatch.h"
 #include "tools/UphotoImport.h"
@@ -266,6 +267,22 @@ int main(int argc, char** argv) {
       photos->grdPreview->selectRow(1);
       Save(*photos, folder, "photoimport.png");
       photos->hide();
+    }
+    // The import preview of a file as a spreadsheet writes it: ISO and 年月日 dates, a
+    // two-digit year, a wave dash from an input method, a guarded formula, a column of its own.
+    frmTarnwick->ToolCsvImport->trigger();
+    if (TfrmCsvImport* csv = frmTarnwick->toolWindows.CsvImport()) {
+      const std::string path = folder + "/spreadsheet.csv";
+      std::ofstream(path, std::ios::binary)
+          << "\xEF\xBB\xBF日付,名称,サイズ,場所,メモ,水温\r\n"
+          << "2005-06-14,ヤマメ,24cm,奥多摩 日原川,朝まづめ,12\r\n"
+          << "2005年6月15日,イワナ,28cm,奥只見〜北ノ又川,\"=HYPERLINK(\"\"x\"\")\",9\r\n"
+          << "05/06/12,アユ,18cm,多摩川 中流,,14\r\n"
+          << "2005/06/20 06:30,ニジマス,35cm,芦ノ湖,\"=\"\"=1+1\"\"\",11\r\n";
+      csv->edtFileName->SetText(path);
+      failure_boundary::Guarded([&] { csv->btnReadClick(); });
+      Save(*csv, folder, "csvimport.png");
+      csv->hide();
     }
     SaveNextBox(folder, "failurebox-empty.png");
     failure_boundary::Report(Failure(""));
